@@ -1,0 +1,113 @@
+#include "mz/data/MySqlClient.h"
+
+#include <errmsg.h>
+
+namespace mz {
+
+namespace {
+
+// Long enough for a busy server, short enough that an unreachable one does not hold the
+// program for minutes.
+constexpr unsigned int ConnectTimeoutSeconds = 10;
+// Longer than the server's own lock wait (50 s), so a lock wait ends with the server's error
+// rather than a lost connection.
+constexpr unsigned int ReadWriteTimeoutSeconds = 60;
+
+const char* NullIfEmpty(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
+} // namespace
+
+MySqlConnection::MySqlConnection(const MySqlApi& api)
+    : api_(&api), handle_(nullptr, MySqlHandleCloser{&api}) {}
+
+void MySqlConnection::ChangeSetting(std::string& setting, const std::string& value) {
+    if (setting == value) {
+        return;
+    }
+    Close();
+    setting = value;
+}
+
+void MySqlConnection::SetServer(const std::string& server) {
+    ChangeSetting(server_, server);
+}
+void MySqlConnection::SetUsername(const std::string& username) {
+    ChangeSetting(username_, username);
+}
+void MySqlConnection::SetPassword(const std::string& password) {
+    ChangeSetting(password_, password);
+}
+
+void MySqlConnection::SetPort(int port) {
+    if (port_ == port) {
+        return;
+    }
+    Close();
+    port_ = port;
+}
+
+void MySqlConnection::SetDatabase(const std::string& database) {
+    if (database_ == database) {
+        return;
+    }
+    database_ = database;
+    if (Connected() && api_->SelectDb(handle_.get(), database_.c_str()) != 0) {
+        const unsigned int code = api_->Errno(handle_.get());
+        const std::string message = api_->Error(handle_.get());
+        // Left open, the connection would go on serving the previous database.
+        Close();
+        throw MySqlError(code, message);
+    }
+}
+
+void MySqlConnection::Connect() {
+    if (Connected()) {
+        return;
+    }
+    MySqlHandle handle(api_->Init(), MySqlHandleCloser{api_});
+    if (!handle) {
+        throw MySqlError(CR_OUT_OF_MEMORY, "MySQL client ran out of memory");
+    }
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    const my_bool reconnect = 0;
+    api_->Options(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    api_->Options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &ConnectTimeoutSeconds);
+    api_->Options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &ReadWriteTimeoutSeconds);
+    api_->Options(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &ReadWriteTimeoutSeconds);
+    api_->Options(handle.get(), MYSQL_OPT_RECONNECT, &reconnect);
+    api_->Options(handle.get(), MYSQL_SET_CHARSET_NAME, "latin1");
+    const bool connected =
+        api_->RealConnect(handle.get(), server_.c_str(), username_.c_str(), password_.c_str(),
+                          NullIfEmpty(database_), static_cast<unsigned int>(port_), 0) != nullptr;
+    if (!connected || api_->Autocommit(handle.get(), true)) {
+        throw MySqlError(api_->Errno(handle.get()), api_->Error(handle.get()));
+    }
+    handle_ = std::move(handle);
+}
+
+void MySqlConnection::Close() noexcept {
+    handle_.reset();
+}
+
+MYSQL* MySqlConnection::Acquire() {
+    Connect();
+    return handle_.get();
+}
+
+void MySqlConnection::Fail(unsigned int code, const std::string& message) {
+    if (IsConnectionLost(code)) {
+        Close();
+    }
+    throw MySqlError(code, message);
+}
+
+void MySqlConnection::FailFromHandle() {
+    // Both are read before Fail may close the handle.
+    const unsigned int code = api_->Errno(handle_.get());
+    const std::string message = api_->Error(handle_.get());
+    Fail(code, message);
+}
+
+} // namespace mz
