@@ -1,0 +1,221 @@
+#include "FrmInicio.h"
+
+#include "resource.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace mz::win {
+
+namespace {
+
+constexpr std::chrono::milliseconds SaveMarkDuration{400};
+constexpr UINT_PTR TimerId = 1;
+constexpr int ClientWidth = 372;
+constexpr int ClientHeight = 152;
+constexpr int StatusBarHeight = 19;
+
+struct Placement {
+    int id;
+    RECT pixels; // left, top, right, bottom in client pixels
+};
+
+constexpr Placement Layout[] = {
+    {IDC_IMAGE1, {16, 16, 16 + 339, 16 + 59}},
+    {IDC_LBL1, {8, 79, 8 + 150, 79 + 13}},
+    {IDC_LBL3, {71, 99, 71 + 42, 99 + 13}},
+    {IDC_IMGOK, {119, 96, 119 + 24, 96 + 24}},
+    {IDC_BTNSALVAR, {196, 98, 196 + 80, 98 + 25}},
+    {IDC_BTNCANCELAR, {280, 98, 280 + 80, 98 + 25}},
+};
+constexpr RECT FieldPixels{8, 95, 8 + 57, 95 + 21};
+
+// The width of a label's text in its own font.
+int TextWidth(HWND label) {
+    const int length = GetWindowTextLengthA(label);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowTextA(label, text.data(), length + 1);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), length, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return extent.cx;
+}
+
+// Labels take the width of their text, as they do in the font the layout was drawn for; a
+// wider substitute font must not cut them off.
+void FitLabel(HWND label) {
+    RECT r{};
+    GetWindowRect(label, &r);
+    MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&r), 2);
+    const int width = std::max<int>(r.right - r.left, TextWidth(label));
+    MoveWindow(label, r.left, r.top, width, r.bottom - r.top, FALSE);
+}
+
+} // namespace
+
+TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services,
+                       RegionalSettingsOwner& regional, MessageLoop& loop)
+    : services_(services), regional_(regional), loop_(loop), core_(setup.programDirectory, services, *this),
+      pictures_(setup.instance), background_(CreateSolidBrush(RGB(255, 255, 255))) {
+    dialog_ = WindowHandle(CreateDialogWindow(setup.instance));
+    BuildLayout();
+    // The timer counts from the building of the window, before the settings are loaded and
+    // before the data module exists; the core holds its tests until then.
+    tmrTempo_.emplace(dialog_.Get(), TimerId, static_cast<UINT>(setup.tickPeriod.count()));
+    tray_.emplace(setup.instance, setup.programDirectory, pictures_.iconSmall.Get(),
+                  TrayIcon::Handlers{[this] { IconeTrayDblClick(); },
+                                     [this] { Configuraes1Click(); }, [this] { Fechar1Click(); }});
+    loop_.AttachDialog(dialog_.Get(), [this](const MSG& msg) {
+        bool handled = false;
+        core_.RunGuarded([&] { handled = FormKeyDown(msg); });
+        return handled || PressFocusedButton(msg);
+    });
+    // The creation handler.
+    firstActivation_ = true;
+    field_->SetText(core_.FormCreate());
+}
+
+TFrmInicio::~TFrmInicio() {
+    loop_.DetachDialog();
+}
+
+HWND TFrmInicio::CreateDialogWindow(HINSTANCE instance) {
+    const HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_FRMINICIO), nullptr,
+                                           &DialogProc, reinterpret_cast<LPARAM>(this));
+    if (dialog == nullptr) {
+        throw std::runtime_error("the main window could not be created");
+    }
+    return dialog;
+}
+
+void TFrmInicio::BuildLayout() {
+    const HWND dialog = dialog_.Get();
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE));
+    RECT frame{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(pictures_.iconSmall.Get()));
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(pictures_.iconLarge.Get()));
+
+    for (const Placement& place : Layout) {
+        const RECT& r = place.pixels;
+        MoveWindow(Control(place.id), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+    FitLabel(Control(IDC_LBL1));
+    FitLabel(Control(IDC_LBL3));
+    SendMessageA(Control(IDC_IMAGE1), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(pictures_.banner.Get()));
+    SendMessageA(Control(IDC_IMGOK), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(pictures_.ok.Get()));
+    ShowWindow(Control(IDC_IMGOK), SW_HIDE);
+    SetButtonImage(Control(IDC_BTNSALVAR), pictures_.save.Get());
+    SetButtonImage(Control(IDC_BTNCANCELAR), pictures_.cancel.Get());
+
+    field_.emplace(Control(IDC_EDTMINUTOS), Control(IDC_SPIN), core_);
+    field_->Place(FieldPixels);
+
+    const HWND status = Control(IDC_STATBAR);
+    int parts[] = {-1};
+    SendMessageA(status, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+    SendMessageA(status, SB_SETMINHEIGHT, StatusBarHeight - 2, 0);
+    SendMessageA(status, WM_SIZE, 0, 0);
+    ShowStatus(InitialStatusText);
+}
+
+bool TFrmInicio::IsActive() const {
+    const HWND dialog = dialog_.Get();
+    return GetActiveWindow() == dialog && IsWindowVisible(dialog) && !IsIconic(dialog);
+}
+
+std::string TFrmInicio::IntervalText() const {
+    return field_->Text();
+}
+
+void TFrmInicio::ProcessMessages() {
+    loop_.ProcessPending();
+}
+
+void TFrmInicio::ShowError(const std::string& text) {
+    // While the window is away the box has no owner; task-modal keeps the window out of reach.
+    const HWND dialog = dialog_.Get();
+    const HWND owner = IsWindowVisible(dialog) && !IsIconic(dialog) ? dialog : nullptr;
+    MessageBoxA(owner, text.c_str(), ApplicationTitle,
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+void TFrmInicio::ShowStatus(const std::string& text) {
+    SendMessageA(Control(IDC_STATBAR), SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TFrmInicio::RequestQuit() noexcept {
+    loop_.RequestQuit();
+}
+
+void TFrmInicio::tmrTempoTimer() {
+    core_.Tick();
+}
+
+void TFrmInicio::btnBtnSalvarClick() {
+    if (core_.Save(field_->Text())) {
+        core_.RunGuarded([this] { ShowSavedMark(); });
+    }
+}
+
+void TFrmInicio::ShowSavedMark() {
+    ShowWindow(Control(IDC_IMGOK), SW_SHOW);
+    ProcessMessages();
+    // The window does not respond meanwhile: the mark is seen, then the window goes.
+    services_.sleeper.Sleep(SaveMarkDuration);
+    HideToTray();
+    ShowWindow(Control(IDC_IMGOK), SW_HIDE);
+    ProcessMessages();
+}
+
+void TFrmInicio::btnBtnCancelarClick() {
+    core_.RunGuarded([this] {
+        field_->SetText(core_.Cancel());
+        HideToTray();
+    });
+}
+
+void TFrmInicio::FirstShow() {
+    // Connected before anything is on screen: a connection error comes up on its own.
+    shownOnce_ = true;
+    core_.FormShow();
+    CentreOnScreen();
+}
+
+void TFrmInicio::Show(int showCommand) {
+    if (showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_SHOWMINIMIZED ||
+        showCommand == SW_MINIMIZE) {
+        ShowWindow(dialog_.Get(), SW_SHOWMINNOACTIVE);
+        return;
+    }
+    FirstShow();
+    if (loop_.QuitRequested()) {
+        return;
+    }
+    ShowWindow(dialog_.Get(), SW_SHOWNORMAL);
+    SetForegroundWindow(dialog_.Get());
+}
+
+void TFrmInicio::CentreOnScreen() const {
+    const HWND dialog = dialog_.Get();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const RECT& area = monitor.rcWork;
+    const int x = area.left + (area.right - area.left - (window.right - window.left)) / 2;
+    const int y = area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2;
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace mz::win
