@@ -237,7 +237,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
         }
         // Edited in its own encoding, so that nothing of the other lines is lost.
         const initext::Encoding encoding = initext::EncodingOf(bytes);
-        auto lines = SplitLines(initext::ToEditable(bytes, encoding));
+        const std::string_view tail = initext::UndecodedTail(bytes, encoding);
+        auto lines = SplitLines(
+            initext::ToEditable(std::string_view(bytes).substr(0, bytes.size() - tail.size()),
+                                encoding));
         PlaceEntry(lines, initext::FromCp1252(section, encoding),
                    initext::FromCp1252(TrimBlanksAndTabs(key), encoding),
                    initext::FromCp1252(value, encoding));
@@ -246,7 +249,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
             text += line.text;
             text += line.end;
         }
-        ReplaceContent(initext::ToFileBytes(text, encoding));
+        ReplaceContent(initext::ToFileBytes(text, encoding).append(tail));
     } catch (const platform::SystemError&) {
         throw Exception(failure);
     }

@@ -35,9 +35,14 @@ template <typename Visit> void ForEachUnit(std::string_view bytes, bool bigEndia
     }
 }
 
-// Code points of UTF-16 text; a surrogate without its partner is Replacement.
+// Code points of UTF-16 text; a surrogate without its partner is visited as itself when
+// keepLoneSurrogates, else as Replacement.
 template <typename Visit>
-void ForEachUtf16CodePoint(std::string_view bytes, bool bigEndian, Visit visit) {
+void ForEachUtf16CodePoint(std::string_view bytes, bool bigEndian, Visit visit,
+                           bool keepLoneSurrogates = false) {
+    const auto lone = [&](char16_t unit) {
+        visit(keepLoneSurrogates ? char32_t{unit} : Replacement);
+    };
     char16_t high = 0;
     ForEachUnit(bytes, bigEndian, [&](char16_t unit) {
         const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF;
@@ -48,29 +53,33 @@ void ForEachUtf16CodePoint(std::string_view bytes, bool bigEndian, Visit visit) 
             return;
         }
         if (high != 0) {
-            visit(Replacement);
+            lone(high);
             high = 0;
         }
         if (isHigh) {
             high = unit;
+        } else if (isLow) {
+            lone(unit);
         } else {
-            visit(isLow ? Replacement : char32_t{unit});
+            visit(char32_t{unit});
         }
     });
     if (high != 0) {
-        visit(Replacement);
+        lone(high);
     }
 }
 
 // The range a continuation byte must lie in at position index of a sequence led by lead
-// (well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF).
-bool ContinuationFits(unsigned char lead, std::size_t index, unsigned char byte) noexcept {
+// (well-formed UTF-8: no overlong forms, nothing past U+10FFFF, and no surrogates unless
+// surrogates is set).
+bool ContinuationFits(unsigned char lead, std::size_t index, unsigned char byte,
+                      bool surrogates) noexcept {
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
     if (index == 1) {
         if (lead == 0xE0) {
             low = 0xA0;
-        } else if (lead == 0xED) {
+        } else if (lead == 0xED && !surrogates) {
             high = 0x9F;
         } else if (lead == 0xF0) {
             low = 0x90;
@@ -98,8 +107,10 @@ std::size_t SequenceLength(unsigned char lead) noexcept {
 }
 
 // Code points of UTF-8 text; each malformed part (the longest start of a sequence that
-// cannot be completed, or a stray byte) is one Replacement, as Windows converts it.
-template <typename Visit> void ForEachUtf8CodePoint(std::string_view text, Visit visit) {
+// cannot be completed, or a stray byte) is one Replacement, as Windows converts it. With
+// surrogates, the three-byte form of a lone surrogate is read as that surrogate.
+template <typename Visit>
+void ForEachUtf8CodePoint(std::string_view text, Visit visit, bool surrogates = false) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto lead = static_cast<unsigned char>(text[pos]);
@@ -112,7 +123,8 @@ template <typename Visit> void ForEachUtf8CodePoint(std::string_view text, Visit
         char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
         std::size_t taken = 1;
         while (taken < length && pos + taken < text.size() &&
-               ContinuationFits(lead, taken, static_cast<unsigned char>(text[pos + taken]))) {
+               ContinuationFits(lead, taken, static_cast<unsigned char>(text[pos + taken]),
+                                surrogates)) {
             cp = (cp << 6) | (static_cast<unsigned char>(text[pos + taken]) & 0x3F);
             ++taken;
         }
@@ -178,14 +190,21 @@ std::string ToCp1252(std::string_view bytes) {
     return out;
 }
 
+std::string_view UndecodedTail(std::string_view bytes, Encoding encoding) noexcept {
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    return utf16 && bytes.size() % 2 != 0 ? bytes.substr(bytes.size() - 1) : std::string_view();
+}
+
 std::string ToEditable(std::string_view bytes, Encoding encoding) {
     bytes.remove_prefix(MarkOf(encoding).size());
     if (encoding == Encoding::Ansi || encoding == Encoding::Utf8) {
         return std::string(bytes); // UTF-8 stays as it is, malformed bytes included
     }
+    // A lone surrogate keeps its own three-byte form, so that it goes back unchanged.
     std::string out;
-    ForEachUtf16CodePoint(bytes, encoding == Encoding::Utf16Be,
-                          [&out](char32_t cp) { AppendUtf8(out, cp); });
+    ForEachUtf16CodePoint(
+        bytes, encoding == Encoding::Utf16Be, [&out](char32_t cp) { AppendUtf8(out, cp); },
+        true);
     return out;
 }
 
@@ -200,14 +219,17 @@ std::string ToFileBytes(std::string_view text, Encoding encoding) {
         return out;
     }
     const bool bigEndian = encoding == Encoding::Utf16Be;
-    ForEachUtf8CodePoint(text, [&](char32_t cp) {
-        if (cp < 0x10000) {
-            AppendUnit(out, static_cast<char16_t>(cp), bigEndian);
-            return;
-        }
-        AppendUnit(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)), bigEndian);
-        AppendUnit(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)), bigEndian);
-    });
+    ForEachUtf8CodePoint(
+        text,
+        [&](char32_t cp) {
+            if (cp < 0x10000) {
+                AppendUnit(out, static_cast<char16_t>(cp), bigEndian);
+                return;
+            }
+            AppendUnit(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)), bigEndian);
+            AppendUnit(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)), bigEndian);
+        },
+        true);
     return out;
 }
 

@@ -15,12 +15,17 @@ Encoding EncodingOf(std::string_view bytes) noexcept;
 // Windows-1252 lacks, and malformed sequences, become '?'.
 std::string ToCp1252(std::string_view bytes);
 
-// The file's text for editing without loss: Windows-1252 bytes for an ANSI file, UTF-8 for
-// the others (without the mark).
+// The end of a file that is no whole character of its encoding: the odd last byte of a
+// UTF-16 file. It is edited around, and stays at the end.
+std::string_view UndecodedTail(std::string_view bytes, Encoding encoding) noexcept;
+// The file's text (without its mark and its undecoded tail) for editing without loss:
+// Windows-1252 bytes for an ANSI file, UTF-8 for the others, where a lone UTF-16 surrogate
+// keeps the three-byte form UTF-8 would give it.
 std::string ToEditable(std::string_view bytes, Encoding encoding);
 // A Windows-1252 name or value in the form ToEditable gives for encoding.
 std::string FromCp1252(std::string_view text, Encoding encoding);
-// Edited text back to the file's own encoding, with its mark.
+// Edited text back to the file's own encoding, with its mark (a lone surrogate's three-byte
+// form back to that surrogate).
 std::string ToFileBytes(std::string_view text, Encoding encoding);
 
 } // namespace mz::initext

@@ -18,6 +18,8 @@ constexpr const char* MonitorSection = "MONITOR";
 constexpr const char* PrometheusKey = "prometheus";
 constexpr std::int32_t DefaultBranch = 2;
 constexpr std::int64_t SecondsPerMinute = 60;
+// The names the file is written under before it is put in place, tried in this order.
+constexpr const char* TemporarySuffixes[] = {".tmp", ".1.tmp", ".2.tmp"};
 
 std::int64_t Milliseconds(auto duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -29,6 +31,9 @@ TestResult ResultOf(ActivityOutcome::Kind kind) noexcept {
         return TestResult::Good;
     case ActivityOutcome::Kind::BadReply:
         return TestResult::BadReply;
+    case ActivityOutcome::Kind::StaleReply:
+        // No request went out: the test failed with the message of its log line.
+        return TestResult::Error;
     case ActivityOutcome::Kind::NoReply:
         break;
     }
@@ -138,22 +143,44 @@ void MetricsFile::Refresh(const TIniValues& monitorSettings) noexcept {
 }
 
 // Written under a temporary name in the same folder, then put in place in one step: an exporter
-// reads the old file or the new one, never a part, and never the temporary (not "*.prom").
+// reads the old file or the new one, never a part, and never the temporary (not "*.prom"). A
+// file of ours left at a temporary name is opened again and emptied; anything else in the way
+// (a folder, a link, a file held open) leaves it to the next name.
 void MetricsFile::WriteFile(const std::string& folder) const {
     const std::string path = folder + MetricsFileName;
-    const std::string temporary = path + ".tmp";
+    std::optional<Exception> firstFailure;
+    for (const char* suffix : TemporarySuffixes) {
+        const std::string temporary = path + suffix;
+        platform::File file;
+        try {
+            file = services_.files.Open(temporary, platform::OpenMode::CreateExclusive);
+        } catch (const platform::SystemError& error) {
+            if (!firstFailure) {
+                firstFailure.emplace(
+                    platform::FileErrorMessage("Cannot create file", temporary, error.Error()));
+            }
+            continue;
+        }
+        PutInPlace(std::move(file), temporary, path);
+        return;
+    }
+    throw *firstFailure;
+}
+
+void MetricsFile::PutInPlace(platform::File file, const std::string& temporary,
+                             const std::string& path) const {
     const platform::FileSystem& files = services_.files;
-    bool created = false;
     try {
-        platform::File file = files.Open(temporary, platform::OpenMode::CreateExclusive);
-        created = true;
         file.Write(MetricsText(state_));
         file.Close();
+    } catch (const platform::SystemError& error) {
+        files.DeleteFile(temporary);
+        throw Exception(platform::FileErrorMessage("Cannot create file", temporary, error.Error()));
+    }
+    try {
         files.ReplaceFileAtomically(temporary, path);
     } catch (const platform::SystemError& error) {
-        if (created) {
-            files.DeleteFile(temporary);
-        }
+        files.DeleteFile(temporary);
         throw Exception(platform::FileErrorMessage("Cannot create file", path, error.Error()));
     }
 }

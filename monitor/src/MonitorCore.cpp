@@ -4,6 +4,7 @@
 #include "mz/log/uLog.h"
 #include "mz/monitor/uMonitorZelnor.h"
 
+#include <fmt/format.h>
 #include <utility>
 
 namespace mz {
@@ -70,6 +71,11 @@ void MonitorCore::RunDueTest() {
     }
     if (outcome.kind == ActivityOutcome::Kind::Good) {
         view_.ShowStatus(ActivityStatusText(outcome.moment, services_.regional));
+        return;
+    }
+    if (outcome.kind == ActivityOutcome::Kind::StaleReply) {
+        // Names the file in the way, so whoever reads the log can remove it.
+        WriteLog(services_, fmt::format("{}: {}", NoReplyLogMessage, outcome.why));
         return;
     }
     WriteLog(services_, NoReplyLogMessage);

@@ -47,11 +47,13 @@ ActivityOutcome TMonitorZelnor::Run() {
 
     const std::int32_t number = NextBranchSequence(branch);
     const std::string replyPath = config.Resposta + ExchangeFileName;
+    ActivityOutcome outcome;
     // A reply left from an earlier test must not answer this one.
-    services_.files.DeleteFile(replyPath);
+    if (!RemoveLeftoverReply(replyPath, outcome)) {
+        return outcome;
+    }
     WriteRequest(config.Envio + ExchangeFileName, number);
 
-    ActivityOutcome outcome;
     outcome.kind = JudgeReply(replyPath, config.Tempo);
     if (outcome.kind == ActivityOutcome::Kind::Good) {
         outcome.moment = services_.clock.Now();

@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t StatusOffset = 6;
 constexpr std::string_view GoodStatus = "OK";
 constexpr std::size_t LineNeeded = StatusOffset + GoodStatus.size();
+// The codes of a path where nothing is.
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
 
 Exception FileError(std::string_view what, const std::string& path,
                     const platform::SystemError& error) {
@@ -88,6 +91,22 @@ bool TMonitorZelnor::LineIsGood(const ReplyLine& line) {
     }
     return line.start.size() == LineNeeded &&
            std::string_view(line.start).substr(StatusOffset) == GoodStatus;
+}
+
+bool TMonitorZelnor::RemoveLeftoverReply(const std::string& path, ActivityOutcome& outcome) const {
+    try {
+        services_.files.RemoveFile(path);
+    } catch (const platform::SystemError& error) {
+        // Nothing there, or a folder of that name, which no look takes for a reply.
+        const int code = error.Error().code;
+        if (code == FileNotFound || code == PathNotFound || !services_.files.FileExists(path)) {
+            return true;
+        }
+        outcome.kind = ActivityOutcome::Kind::StaleReply;
+        outcome.why = platform::FileErrorMessage("Cannot delete file", path, error.Error());
+        return false;
+    }
+    return true;
 }
 
 void TMonitorZelnor::DeleteReplyIfPresent(const std::string& path) const {

@@ -67,9 +67,9 @@ public:
         : run_(std::move(run)), clock_(clock) {}
     ActivityOutcome Run() override {
         if (run_()) {
-            return {ActivityOutcome::Kind::Good, clock_.Now()};
+            return {ActivityOutcome::Kind::Good, clock_.Now(), {}};
         }
-        return {ActivityOutcome::Kind::NoReply, {}};
+        return {ActivityOutcome::Kind::NoReply, {}, {}};
     }
 
 private:

@@ -135,7 +135,7 @@ public:
     int tick = 0;
     std::vector<int> testTicks;
     std::function<ActivityOutcome()> testBody = [] {
-        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}};
+        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}, {}};
     };
     MonitorCore core{dir.Path(), services, view};
 

@@ -58,5 +58,39 @@ TEST_F(ActivityTest, LeavesAReplyTheServiceIsStillWriting) {
     EXPECT_EQ(service.Wait(), 0);
 }
 
+// A reply from before the request (a late answer, a file left by hand) that cannot be removed
+// would answer every test from then on: the test fails before its request goes out, naming the
+// file, and nothing is judged.
+TEST_F(ActivityTest, AReplyLeftThatCannotBeRemovedFailsTheTestUnjudged) {
+    StoreOnly(2, "0");
+    Scenario scenario(dm);
+    WriteBytes(scenario.ReplyPath(), "000197OK\r\n");
+    scenario.files.removeFailure = platform::OsError{5, "Access denied."};
+
+    const ActivityOutcome outcome = scenario.monitor.Run();
+
+    EXPECT_EQ(outcome.kind, ActivityOutcome::Kind::StaleReply);
+    EXPECT_EQ(outcome.why,
+              fmt::format("Cannot delete file \"{}\". Access denied", scenario.ReplyPath()));
+    EXPECT_FALSE(std::filesystem::exists(scenario.RequestPath()));
+    EXPECT_EQ(TryReadBytes(scenario.ReplyPath()), "000197OK\r\n");
+    EXPECT_EQ(scenario.sleeper.calls, 0);
+    EXPECT_EQ(scenario.window.status, "");
+    // The number is taken before the exchange, as for any test that fails after it.
+    EXPECT_EQ(Stored(2), "1");
+}
+
+TEST_F(ActivityTest, NothingLeftToRemoveIsNoFailure) {
+    StoreOnly(2, "0");
+    Scenario scenario(dm);
+    // A folder at the reply's name is no reply: the test goes on and finds none.
+    std::filesystem::create_directory(scenario.ReplyPath());
+
+    EXPECT_FALSE(scenario.RunActivityTest());
+
+    EXPECT_EQ(TryReadBytes(scenario.RequestPath()), "000197\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(scenario.ReplyPath()));
+}
+
 } // namespace
 } // namespace mz::test

@@ -34,6 +34,13 @@ std::size_t WatchedFileSystem::WriteSome(platform::File::Handle handle, const ch
     return platform::FileSystem::WriteSome(handle, data, size);
 }
 
+void WatchedFileSystem::RemoveFile(const std::string& path) const {
+    if (removeFailure) {
+        throw platform::SystemError(*removeFailure);
+    }
+    platform::FileSystem::RemoveFile(path);
+}
+
 Scenario::Scenario(IDataModule& dm, const platform::Sleeper* realSleeper)
     : services{files, clock, realSleeper ? *realSleeper : sleeper, regional},
       monitor(dm, window, services, programDir) {

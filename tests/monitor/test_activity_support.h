@@ -53,6 +53,7 @@ public:
     platform::File Open(const std::string& path, platform::OpenMode mode) const override;
     std::size_t WriteSome(platform::File::Handle handle, const char* data,
                           std::size_t size) const override;
+    void RemoveFile(const std::string& path) const override;
 
     mutable std::map<std::string, int> looks;
     mutable std::map<std::string, int> opens;
@@ -61,6 +62,8 @@ public:
     // Runs after a path has been opened.
     std::function<void(const std::string& path)> afterOpen;
     std::optional<platform::OsError> writeFailure;
+    // Every removal fails with it, leaving the file where it is.
+    std::optional<platform::OsError> removeFailure;
 };
 
 // The [zelnor] and [FilialMatriz] keys of sistema_tervo.ini; nullopt leaves a key out.

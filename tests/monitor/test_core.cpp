@@ -82,7 +82,7 @@ TEST_P(CoreOutcomes, LogsOrReportsOnce) {
 }
 
 ActivityOutcome Outcome(ActivityOutcome::Kind kind) {
-    return {kind, {2025, 3, 8, 14, 3, 27, 0}};
+    return {kind, {2025, 3, 8, 14, 3, 27, 0}, {}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ultimo arquivo de resposta: 08/03/2025 14:03:27"},
         OutcomeCase{"GoodReplyAtMidnightShowsTheDate",
                     [] {
-                        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 12, 31}};
+                        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 12, 31}, {}};
                     },
                     false,
                     {},
@@ -112,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return Outcome(ActivityOutcome::Kind::BadReply); },
                     false,
                     {"Falha ao obter a resposta do zelnor"},
+                    {},
+                    ""},
+        OutcomeCase{"StaleReplyLogsTheFileInTheWay",
+                    [] {
+                        return ActivityOutcome{ActivityOutcome::Kind::StaleReply,
+                                               {},
+                                               "Cannot delete file \"R\\T.txt\". Access denied"};
+                    },
+                    false,
+                    {"Falha ao obter a resposta do zelnor: Cannot delete file \"R\\T.txt\". "
+                     "Access denied"},
                     {},
                     ""},
         OutcomeCase{"TestErrorShownNotLogged",

@@ -36,14 +36,14 @@ TEST_F(CoreMetrics, WritesAtStartAndAfterEachTest) {
 
     bench->testBody = [this] {
         bench->clock.steady += 2345ms;
-        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}};
+        return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}, {}};
     };
     bench->Ticks(5);
     EXPECT_TRUE(Shows("monitor_zelnor_tests_total{outcome=\"good\"} 1"));
     EXPECT_TRUE(Shows("monitor_zelnor_last_success_timestamp_seconds 1741453407.000"));
     EXPECT_TRUE(Shows("monitor_zelnor_last_test_duration_seconds 2.345"));
 
-    bench->testBody = [] { return ActivityOutcome{ActivityOutcome::Kind::NoReply, {}}; };
+    bench->testBody = [] { return ActivityOutcome{ActivityOutcome::Kind::NoReply, {}, {}}; };
     bench->Ticks(5);
     EXPECT_TRUE(Shows("monitor_zelnor_tests_total{outcome=\"no_reply\"} 1"));
     EXPECT_EQ(bench->LogLines(), std::vector<std::string>{"Falha ao obter a resposta do zelnor"});
@@ -71,7 +71,7 @@ TEST_F(CoreMetrics, FolderThatCannotBeWrittenCostsOneLogLineAndNoBox) {
     TIniFile(bench->dir.Path() + "monitor_zelnor.ini", bench->files, bench->sleeper)
         .WriteString("MONITOR", "prometheus", folder.Path() + "missing");
     bench->core.Window().Created();
-    bench->testBody = [] { return ActivityOutcome{ActivityOutcome::Kind::NoReply, {}}; };
+    bench->testBody = [] { return ActivityOutcome{ActivityOutcome::Kind::NoReply, {}, {}}; };
     bench->Ticks(10);
     EXPECT_EQ(bench->testTicks, (std::vector<int>{5, 10}));
     EXPECT_TRUE(bench->view.errors.empty());

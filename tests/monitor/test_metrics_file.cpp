@@ -7,6 +7,8 @@
 #include "mz/IniFile.h"
 #include "mz/monitor/MetricsFile.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace mz::test {
@@ -77,7 +79,8 @@ public:
     enum class Fail { Nothing, Open, Write, Replace };
 
     platform::File Open(const std::string& path, platform::OpenMode mode) const override {
-        if (fail == Fail::Open && path.ends_with(".prom.tmp")) {
+        if (fail == Fail::Open && path.find(".prom.") != std::string::npos &&
+            path.ends_with(".tmp")) {
             throw platform::SystemError({5, "Permission denied"});
         }
         return FileSystem::Open(path, mode);
@@ -222,6 +225,7 @@ TEST_F(MetricsBench, TakesTheKeyAtEachWrite) {
 struct FailureCase {
     const char* title;
     MetricsFiles::Fail fail;
+    const char* expectedFile; // the file named in the line
     std::string expectedLine;
 };
 
@@ -235,7 +239,7 @@ TEST_P(MetricsFailure, LogsOnceAndLeavesTheOldFile) {
     { MetricsFile::RunningTest(metrics).Done(ActivityOutcome::Kind::Good); }
     metrics.Ended();
     const std::string expected = std::string(MetricsFailureLogMessage) + "Cannot create file \"" +
-                                 folder.Path() + "monitor_zelnor.prom\". " +
+                                 folder.Path() + GetParam().expectedFile + "\". " +
                                  GetParam().expectedLine;
     EXPECT_EQ(LogLines(), std::vector<std::string>{expected});
     EXPECT_EQ(Prom(), before);
@@ -244,10 +248,76 @@ TEST_P(MetricsFailure, LogsOnceAndLeavesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Metrics, MetricsFailure,
-    testing::Values(FailureCase{"TemporaryRefused", MetricsFiles::Fail::Open, "Permission denied"},
-                    FailureCase{"DiskFull", MetricsFiles::Fail::Write, "No space left on device"},
-                    FailureCase{"RenameRefused", MetricsFiles::Fail::Replace, "Permission denied"}),
+    testing::Values(FailureCase{"TemporaryRefused", MetricsFiles::Fail::Open,
+                                "monitor_zelnor.prom.tmp", "Permission denied"},
+                    FailureCase{"DiskFull", MetricsFiles::Fail::Write, "monitor_zelnor.prom.tmp",
+                                "No space left on device"},
+                    FailureCase{"RenameRefused", MetricsFiles::Fail::Replace,
+                                "monitor_zelnor.prom", "Permission denied"}),
     ByTitle);
+
+// Whatever stands at the temporary name (a folder, a link, a file left by a write cut short)
+// does not stop the writes: a leftover file of ours is used again, anything else is passed by.
+struct InTheWayCase {
+    const char* title;
+    std::function<void(const fs::path& at)> plant;
+    std::vector<fs::path> entriesAfter; // besides monitor_zelnor.prom
+};
+
+class MetricsInTheWay : public MetricsBench, public testing::WithParamInterface<InTheWayCase> {};
+
+TEST_P(MetricsInTheWay, DoesNotStopTheWrites) {
+    SetKey(folder.Path());
+    GetParam().plant(folder.Root() / "monitor_zelnor.prom.tmp");
+    metrics.Started();
+    { MetricsFile::RunningTest(metrics).Done(ActivityOutcome::Kind::Good); }
+    EXPECT_EQ(Prom(), MetricsText(metrics.Current()));
+    EXPECT_TRUE(LogLines().empty());
+    std::vector<fs::path> expected = GetParam().entriesAfter;
+    expected.emplace_back("monitor_zelnor.prom");
+    std::vector<fs::path> entries = FolderEntries();
+    std::sort(entries.begin(), entries.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+}
+
+std::vector<InTheWayCase> InTheWayCases() {
+    std::vector<InTheWayCase> cases{
+        {"Folder", [](const fs::path& at) { fs::create_directory(at); },
+         {"monitor_zelnor.prom.tmp"}},
+        {"LeftoverOfOurs", [](const fs::path& at) { WriteBytes(at, "half a fi"); }, {}},
+    };
+#ifndef _WIN32
+    cases.push_back({"LinkToAnotherFile",
+                     [](const fs::path& at) {
+                         WriteBytes(at.parent_path() / "other.txt", "other");
+                         fs::create_symlink(at.parent_path() / "other.txt", at);
+                     },
+                     {"monitor_zelnor.prom.tmp", "other.txt"}});
+    cases.push_back({"LinkToNothing",
+                     [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone", at); },
+                     {"monitor_zelnor.prom.tmp"}});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metrics, MetricsInTheWay, testing::ValuesIn(InTheWayCases()), ByTitle);
+
+TEST_F(MetricsBench, EveryTemporaryNameTakenIsLoggedOnceNamingTheFirst) {
+    SetKey(folder.Path());
+    for (const char* name :
+         {"monitor_zelnor.prom.tmp", "monitor_zelnor.prom.1.tmp", "monitor_zelnor.prom.2.tmp"}) {
+        fs::create_directory(folder.Root() / name);
+    }
+    metrics.Started();
+    metrics.Ended();
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 1U);
+    const std::string start = std::string(MetricsFailureLogMessage) + "Cannot create file \"" +
+                              folder.Path() + "monitor_zelnor.prom.tmp\". ";
+    EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
+    EXPECT_FALSE(Prom());
+}
 
 TEST_F(MetricsBench, MissingFolderIsLoggedOnce) {
     SetKey(folder.Path() + "gone");

@@ -240,6 +240,12 @@ bool FileSystem::DeleteFile(const std::string& path) const noexcept {
     return ::unlink(Cp1252ToUtf8(path).c_str()) == 0;
 }
 
+void FileSystem::RemoveFile(const std::string& path) const {
+    if (::unlink(Cp1252ToUtf8(path).c_str()) != 0) {
+        ThrowErrno(errno);
+    }
+}
+
 void FileSystem::ReplaceFileAtomically(const std::string& from, const std::string& to) const {
     const std::string source = Cp1252ToUtf8(from);
     const std::string target = Cp1252ToUtf8(to);

@@ -180,6 +180,12 @@ bool FileSystem::DeleteFile(const std::string& path) const noexcept {
     return ::DeleteFileA(path.c_str()) != 0;
 }
 
+void FileSystem::RemoveFile(const std::string& path) const {
+    if (!::DeleteFileA(path.c_str())) {
+        win::ThrowLastError();
+    }
+}
+
 // A rename within one volume: atomic, and it fails leaving both files as they were. The moved
 // file keeps the access rights it was created with, which it inherited from the directory
 // like the file it replaces.

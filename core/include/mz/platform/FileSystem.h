@@ -90,6 +90,8 @@ public:
     // Opens name inside directory, refusing a link at directory as Open refuses one at the file.
     virtual File OpenIn(const std::string& directory, const std::string& name, OpenMode mode) const;
     virtual bool DeleteFile(const std::string& path) const noexcept;
+    // As DeleteFile, telling why it failed: SystemError, also when nothing is at path.
+    virtual void RemoveFile(const std::string& path) const;
     // Puts the file at from in the place of the file at to in one step: readers see either the
     // old file or the new one, never a part. A file at to keeps its permissions (they are
     // copied to from first). SystemError on failure, when both files are as they were.

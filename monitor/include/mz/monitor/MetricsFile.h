@@ -96,6 +96,8 @@ private:
     void Write() noexcept;
     void Refresh(const TIniValues& monitorSettings) noexcept;
     void WriteFile(const std::string& folder) const;
+    void PutInPlace(platform::File file, const std::string& temporary,
+                    const std::string& path) const;
     void ReportFailure(const std::string& text) noexcept;
 
     std::string programDirectory_;

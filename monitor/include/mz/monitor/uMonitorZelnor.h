@@ -73,6 +73,8 @@ private:
     static bool LineIsGood(const ReplyLine& line);
     ActivityOutcome::Kind JudgeReply(const std::string& path, std::int32_t tempo);
     void DeleteReplyIfPresent(const std::string& path) const;
+    // False, with outcome a StaleReply, when a reply file stays at path.
+    bool RemoveLeftoverReply(const std::string& path, ActivityOutcome& outcome) const;
 
     IDataModule& dm_;
     IMonitorView& view_;
