@@ -7,7 +7,7 @@ packages=(
   libfmt-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmariadb-dev libssl-dev mariadb-server mariadb-client
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth openbox trayer xdotool x11-utils wmctrl
+  xvfb xauth openbox trayer xdotool x11-utils wmctrl xclip
   fonts-dejavu-core locales iproute2 util-linux procps python3 imagemagick strace
   clang-format clang-tidy shellcheck
   dpkg-dev fakeroot file lintian desktop-file-utils debootstrap debian-archive-keyring

@@ -162,12 +162,47 @@ void TFrmInicio::RunPosted() {
     action();
 }
 
+namespace {
+
+// Keeps a window out of reach for its lifetime, if it is on screen and in reach now.
+class DisabledWhileOnScreen {
+public:
+    explicit DisabledWhileOnScreen(HWND window)
+        : window_(IsWindowVisible(window) && IsWindowEnabled(window) ? window : nullptr) {
+        if (window_ != nullptr) {
+            EnableWindow(window_, FALSE);
+        }
+    }
+    ~DisabledWhileOnScreen() {
+        if (window_ != nullptr) {
+            EnableWindow(window_, TRUE);
+        }
+    }
+    DisabledWhileOnScreen(const DisabledWhileOnScreen&) = delete;
+    DisabledWhileOnScreen& operator=(const DisabledWhileOnScreen&) = delete;
+
+private:
+    HWND window_;
+};
+
+} // namespace
+
 void TFrmInicio::ShowError(const std::string& text) {
-    // No owner: the window may go to the tray while the box is open (its first activation
-    // comes after a failure of its first showing), and an owned box would go with it.
-    // Task-modal keeps the window out of reach meanwhile.
-    MessageBoxA(nullptr, text.c_str(), ApplicationTitle,
-                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    // Owned by the application window, whose taskbar button stands for the program: the box
+    // adds no button of its own. That window is hidden, never minimised, while the main window
+    // is in the tray, so the box stays on screen then. The main window on screen is out of
+    // reach meanwhile; the tray's window is not, so the tray stays usable.
+    const HWND dialog = dialog_.Get();
+    const bool wasActive = GetActiveWindow() == dialog;
+    {
+        const DisabledWhileOnScreen disabled(dialog);
+        MessageBoxA(application_->Handle(), text.c_str(), ApplicationTitle,
+                    MB_OK | MB_ICONERROR | MB_APPLMODAL | MB_SETFOREGROUND);
+    }
+    // The window that was active before is active again.
+    if (wasActive && IsWindowVisible(dialog) && !IsIconic(dialog)) {
+        SetActiveWindow(dialog);
+    }
 }
 
 void TFrmInicio::ShowStatus(const std::string& text) {

@@ -19,18 +19,23 @@ WindowRules::WindowRules(IMonitorView& view, HandlerGuard& guard, Hooks hooks)
 
 void WindowRules::Created() noexcept {
     firstActivation_ = true;
+    // A failure of start-up is shown before start-up goes on, each in a box of its own.
     std::string text = IntervalText(MinInterval);
-    guard_.Run([&] {
+    guard_.RunReportingNow([&] {
         hooks_.intervalFile.CreateIfMissing();
         text = IntervalText(hooks_.intervalFile.Read(0));
     });
-    guard_.Run([&] { view_.SetIntervalText(text); });
+    guard_.RunReportingNow([&] { view_.SetIntervalText(text); });
     if (hooks_.created) {
         hooks_.created();
     }
 }
 
 void WindowRules::Start(bool minimised) noexcept {
+    // Brought up already from the tray while a box of the window's creation was open.
+    if (shownOnce_) {
+        return;
+    }
     guard_.Run([&] {
         if (minimised) {
             // Not shown yet: the show handler and the first activation wait for the first
@@ -149,10 +154,10 @@ void WindowRules::ShowFromTray() {
 }
 
 void WindowRules::FirstShow() {
-    // The show handler runs before anything is on screen; its failure comes up once the
-    // window has gone on.
+    // The show handler runs before anything is on screen, and its failure is shown then: the
+    // window comes up once the box has been closed.
     shownOnce_ = true;
-    guard_.Run(hooks_.showHandler);
+    guard_.RunReportingNow(hooks_.showHandler);
     view_.CentreOnScreen();
 }
 

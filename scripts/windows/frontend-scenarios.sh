@@ -7,7 +7,7 @@ set -euo pipefail
 source "$MZ_SCRIPTS_DIR/lib/process.sh"
 
 readonly bin=$MZ_WIN_BIN work=$MZ_WORK_DIR
-PROGRAM_PID="" SIM_PID=""
+PROGRAM_PID="" SIM_PID="" WATCHER_PID="" IMMUTABLE_DIR=""
 
 fail() {
     echo "FAIL: $*" >&2
@@ -95,6 +95,8 @@ expect_program_exit() {
 cleanup() {
     [[ -z $PROGRAM_PID ]] || end_process "$PROGRAM_PID" || true
     [[ -z $SIM_PID ]] || end_process "$SIM_PID" || true
+    [[ -z $WATCHER_PID ]] || end_process "$WATCHER_PID" || true
+    [[ -z $IMMUTABLE_DIR ]] || chattr -i "$IMMUTABLE_DIR" || true
     stop_wine
 }
 trap cleanup EXIT
@@ -104,6 +106,18 @@ docked_icons() {
     local panel
     panel=$(xdotool search --classname '^panel$' | head -n1)
     xwininfo -tree -id "$panel" | grep -c '"explorer.exe"' || true
+}
+
+# Logs every window the window manager takes in, with its title, to watch.log.
+start_watching() {
+    python3 "$MZ_SCRIPTS_DIR/../tests/gui/x11-watch.py" >"$work/watch.log" &
+    WATCHER_PID=$!
+    wait_for 10 grep -q watching "$work/watch.log" || fail "the window watcher did not start"
+}
+# By the watch log, a window with the main window's caption came on screen.
+main_came_on_screen() {
+    awk '{ name = $0; for (i = 0; i < 4; i++) sub(/^[^ ]+ /, "", name) }
+        $3 != $4 && name == "Monitor Zelnor 1.0.0" { found = 1 } END { exit !found }' "$work/watch.log"
 }
 
 # The window has been up and has gone to the tray: minimised and hidden (before its first
@@ -166,6 +180,36 @@ scenario_startup() {
     expect pick-menu fechar 5
     expect_program_exit
     wait_for 10 test "$(docked_icons)" -eq "$before" || fail "the tray icon stayed after the end"
+}
+
+# The start-up order: the creation's failure (a program folder that cannot be written) and the
+# first showing's (a login the server refuses) each in a box of its own, one after the other,
+# both before the window comes on screen; the window comes up once they are closed and goes to
+# the tray.
+scenario_startup_boxes() {
+    local dir=$work/startup-boxes
+    make_program_dir "$dir" MonitorZelnor.exe
+    sed -i 's/^usuario=.*/usuario=nobody\r/' "$dir/sistema_tervo.ini"
+    chattr +i "$dir"
+    IMMUTABLE_DIR=$dir
+    start_watching
+    start_program "$dir" MonitorZelnor.exe
+    expect wait box-text "Unable to write to $(winpath "$dir/monitor_zelnor.ini")." 30
+    expect wait boxes 1 0
+    expect wait taskbar "" 0
+    ! main_came_on_screen || fail "the window came on screen before the first box"
+    expect close-box
+    expect wait-prefix box-text "Access denied for user 'nobody'@" 30
+    expect wait boxes 1 0
+    ! main_came_on_screen || fail "the window came on screen before the second box"
+    expect close-box
+    expect_in_tray
+    main_came_on_screen || fail "the window never came on screen"
+    expect wait boxes 0 0
+    expect menu fechar
+    expect_program_exit
+    chattr -i "$dir"
+    IMMUTABLE_DIR=""
 }
 
 scenario_tray() {
@@ -303,6 +347,8 @@ scenario_save_cancel() {
     expect click salvar
     expect wait box 1 10
     expect wait visible 1 1
+    # The box, owned, adds no taskbar button of its own.
+    expect wait taskbar "Monitor Zelnor" 0
     grep -q "intervalo=15" "$dir/monitor_zelnor.ini" || fail "a refused value was written"
     step "Escape ends the program"
     expect close-box
@@ -312,9 +358,9 @@ scenario_save_cancel() {
 }
 
 # A minimised launch is a taskbar button only, reading "Monitor Zelnor": no showing of the
-# window and no connection yet. A double click
-# on the icon takes the button away; the first bring-up connects (its failure's box comes up
-# once the window has gone on), shows the window and puts it away again; the next one keeps it.
+# window and no connection yet. A double click on the icon takes the button away; the first
+# bring-up connects (its failure's box comes up before the window), shows the window and puts
+# it away again; the next one keeps it.
 scenario_minimised() {
     local dir=$work/minimised
     # A user the server does not know: the first showing's connection fails with a box.
@@ -336,9 +382,10 @@ scenario_minimised() {
     expect wait box 0 1
     step "the first bring-up connects, shows the window and puts it away at once"
     expect tray dblclick
-    expect wait box 1 15
-    expect wait visible 0 10
+    expect wait-prefix box-text "Access denied for user 'nobody'@" 15
+    expect wait visible 0 0
     expect close-box
+    expect_in_tray
     expect wait box 0 10
     step "the next bring-up keeps the window on screen"
     expect tray dblclick
@@ -380,6 +427,8 @@ scenario_open_box() {
     mkdir -p "$dir/LogZelnor/$(date +%-m).txt"
     start_program "$dir" MonitorZelnorFastTick.exe
     expect wait boxes 1 30
+    # Owned by the hidden taskbar window: no button while the window is in the tray.
+    expect wait taskbar "" 0
     local first started
     first=$(sql "select seq_zelnor from gerente.filial where filial_id = 2") started=$(date +%s%N)
     for _ in {1..18}; do
@@ -464,7 +513,7 @@ monitor_zelnor_error_box_open 0' ]] || fail "unexpected metrics: $shape"
 source "$(dirname "${BASH_SOURCE[0]}")/installer-scenarios.sh"
 
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(startup tray field save_cancel minimised minimised_restore open_box cycle prometheus)
+((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised minimised_restore open_box cycle prometheus)
 start_wine
 for name in "${scenarios[@]}"; do
     declare -F "scenario_$name" >/dev/null || fail "no scenario $name"

@@ -50,10 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Window, ReadOnlyProgramDirectoryShowsTheWriteErrorAndRunsWithFive) {
     WindowBench bench;
+    bool creationOverUnderTheBox = true;
+    bench.duringError = [&] { creationOverUnderTheBox = bench.window != nullptr; };
     TFrmInicio& window = bench.Create(bench.readOnlyFiles);
-    // The box comes up once the creation has returned.
-    EXPECT_TRUE(bench.errors.isEmpty());
-    bench.Settle();
+    // The box comes up during the creation, before anything else of start-up.
+    EXPECT_FALSE(creationOverUnderTheBox);
     EXPECT_EQ(bench.errors, QStringList{QString::fromStdString("Unable to write to " +
                                                                bench.IntervalPath() + ".")});
     EXPECT_EQ(bench.FieldText(), QStringLiteral("5"));
@@ -106,15 +107,18 @@ TEST(Window, FirstShowingConnectsOnceThenTheFirstActivationHidesTheWindow) {
     EXPECT_EQ(connections, 1);
 }
 
-TEST(Window, ConnectionErrorComesUpOnceTheShowingHasReturnedAndTheProgramGoesOn) {
+TEST(Window, ConnectionErrorIsShownBeforeTheWindowComesUpAndTheProgramGoesOn) {
     WindowBench bench;
     TFrmInicio& window = bench.Create();
     bench.AttachDataModule([] { throw Exception("Lost connection to MySQL server"); },
                            [] { return true; });
+    bool visibleUnderTheBox = true;
+    bench.duringError = [&] { visibleUnderTheBox = window.isVisible(); };
     window.Core().Window().Start(false);
-    EXPECT_TRUE(bench.errors.isEmpty()) << "no box inside the show handler";
-    bench.Settle();
     EXPECT_EQ(bench.errors, QStringList{QStringLiteral("Lost connection to MySQL server.")});
+    EXPECT_FALSE(visibleUnderTheBox);
+    EXPECT_TRUE(window.isVisible()) << "up once the box has closed";
+    bench.Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.Core().Window().FirstActivation());
 }

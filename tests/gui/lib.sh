@@ -179,11 +179,16 @@ start_and_settle() {
 # The program directory of the test, with extra lines for sistema_tervo.ini as arguments.
 prepare_program() { make_program_dir "$MZ_WORK_DIR/program" "$@"; }
 
-launch_and_settle() {
+# Starts x11-watch.py, which logs every window the window manager takes in, to watch.log.
+start_watching() {
     local watch=$MZ_WORK_DIR/watch.log
     python3 "$(dirname "${BASH_SOURCE[0]}")/x11-watch.py" >"$watch" &
     WATCHER_PID=$!
     wait_until 10 "the window watcher starts" grep -q watching "$watch"
+}
+
+launch_and_settle() {
+    start_watching
     start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
     wait_until 15 "the tray icon docks in the notification area" icon_docked
     wait_until 15 "the main window is created" main_window_exists
@@ -193,18 +198,30 @@ launch_and_settle() {
 }
 
 # The program's error boxes on screen: dialog windows of its own, mapped, with the program's
-# title (the tray icon's window has that title too).
-open_boxes() {
-    local id count=0
+# title (the tray icon's window has that title too), one id a line.
+boxes() {
+    local id
     for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name '^Monitor Zelnor$' 2>/dev/null); do
         if xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
-            count=$((count + 1))
+            echo "$id"
         fi
     done
-    echo "$count"
+}
+open_boxes() { boxes | wc -l; }
+the_box() {
+    local ids
+    ids=$(boxes)
+    [[ -n $ids && $(wc -l <<<"$ids") == 1 ]] && echo "$ids"
 }
 
 main_window_exists() { [[ -n $(main_window) ]]; }
+
+# The window manager took a window with the main window's caption into a frame, by the watch
+# log: the main window came on screen, whichever id it has.
+main_came_on_screen() {
+    awk -v caption="$MZ_CAPTION" '{ name = $0; for (i = 0; i < 4; i++) sub(/^[^ ]+ /, "", name) }
+        $3 != $4 && name == caption { found = 1 } END { exit !found }' "$MZ_WORK_DIR/watch.log"
+}
 
 # The window manager took the window into a frame: it was mapped.
 came_on_screen() {

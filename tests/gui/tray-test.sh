@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in the notification area, driven as a user would with the pointer and keys.
 #   tray-test.sh startup|double_click|menu_show|menu_quit|minimise|escape|close_box|second_copy|
-#                keys|startup_box
+#                keys|startup_boxes
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
@@ -112,16 +112,49 @@ scenario_close_box() {
 
 one_box_open() { (($(open_boxes) == 1)); }
 
-# The first showing cannot connect: the window comes up and goes to the tray as always, and the
-# connection's box comes up once the showing is over and stays, alone, until OK.
-scenario_startup_box() {
+# box_says TEXT: the one box on screen shows TEXT at the start of its message (copied with
+# Ctrl+C, as a user would copy it).
+box_says() {
+    local box text
+    box=$(the_box) || return 1
+    xdotool windowactivate --sync "$box" key ctrl+c || return 1
+    text=$(xclip -o -selection clipboard 2>/dev/null | sed -n 4p) || return 1
+    [[ $text == "$1"* ]]
+}
+
+close_the_box() {
+    local box
+    box=$(the_box) || fail "no box to close"
+    xdotool windowactivate --sync "$box" key Return
+    wait_until 10 "the box closes" bash -c "! xwininfo -id $box | grep -q IsViewable"
+}
+
+# The start-up order: the creation's failure (a program directory that cannot be written) and
+# the first showing's (a login the server refuses) each in a box of its own, one after the
+# other, both before the window comes on screen; the window comes up once they are closed and
+# goes to the tray.
+scenario_startup_boxes() {
+    readonly program_dir=$MZ_WORK_DIR/program
     prepare_program
-    sed -i 's/^usuario=.*/usuario=nobody\r/' "$MZ_WORK_DIR/program/sistema_tervo.ini"
-    launch_and_settle
-    wait_until 15 "the connection's failure comes up in a box" one_box_open
-    sleep 1
+    sed -i 's/^usuario=.*/usuario=nobody\r/' "$program_dir/sistema_tervo.ini"
+    chattr +i "$program_dir"
+    trap 'chattr -i "$program_dir"; stop_all' EXIT
+    start_watching
+    start_program "$program_dir" "$MZ_WORK_DIR/run"
+    wait_until 15 "the interval file's failure comes up in a box" \
+        box_says "Unable to write to $program_dir/monitor_zelnor.ini."
     one_box_open || fail "$(open_boxes) boxes open"
-    put_away "$MAIN_WINDOW" || fail "the window stayed on screen under the box"
+    ! main_came_on_screen || fail "the window came on screen before the first box"
+    close_the_box
+    wait_until 15 "the login's failure comes up in a box of its own" \
+        box_says "Access denied for user 'nobody'@"
+    one_box_open || fail "$(open_boxes) boxes open"
+    ! main_came_on_screen || fail "the window came on screen before the second box"
+    close_the_box
+    wait_until 15 "the window comes on screen once the boxes are closed" main_came_on_screen
+    MAIN_WINDOW=$(main_window)
+    wait_until 15 "the window goes to the tray after start-up" put_away "$MAIN_WINDOW"
+    (($(open_boxes) == 0)) || fail "a box came up again"
     program_running || fail "the program ended"
 }
 
@@ -200,7 +233,7 @@ scenario_second_copy() {
 }
 
 if [[ $# != 1 ]] || ! declare -F "scenario_$1" >/dev/null; then
-    echo "usage: $0 startup|double_click|menu_show|menu_quit|minimise|escape|close_box|second_copy|keys|startup_box" >&2
+    echo "usage: $0 startup|double_click|menu_show|menu_quit|minimise|escape|close_box|second_copy|keys|startup_boxes" >&2
     exit 2
 fi
 step "$1"

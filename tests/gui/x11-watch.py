@@ -3,8 +3,9 @@
 
 The window manager reparents a top-level window into its frame when the window is mapped and
 back to the root when it is withdrawn, so these lines show that a window came on screen even
-when it went away again at once, too fast for polling. Lines: "reparent WINDOW PARENT ROOT",
-ids in hex. Runs until it is killed.
+when it went away again at once, too fast for polling, and in which order windows came. Lines:
+"reparent WINDOW PARENT ROOT NAME", ids in hex, NAME the window's title (WM_NAME) at that
+moment, possibly empty. Runs until it is killed.
 """
 
 import ctypes
@@ -41,6 +42,19 @@ def main() -> int:
     xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    # A window gone before its name is asked for must not end the watcher.
+    error_handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+    xlib.XSetErrorHandler(error_handler)
+
+    def name_of(window: int) -> str:
+        name = ctypes.c_char_p()
+        if not xlib.XFetchName(display, window, ctypes.byref(name)) or not name.value:
+            return ""
+        text = name.value.decode("latin-1")
+        xlib.XFree(ctypes.cast(name, ctypes.c_void_p))
+        return text
 
     display = xlib.XOpenDisplay(None)
     if not display:
@@ -55,7 +69,7 @@ def main() -> int:
         xlib.XNextEvent(display, ctypes.byref(event))
         if event.type == REPARENT_NOTIFY:
             r = event.reparent
-            print(f"reparent {r.window:#x} {r.parent:#x} {root:#x}", flush=True)
+            print(f"reparent {r.window:#x} {r.parent:#x} {root:#x} {name_of(r.window)}", flush=True)
 
 
 if __name__ == "__main__":

@@ -72,12 +72,17 @@ public:
     int mostOpenErrors = 0;
 };
 
-// The real file system, able to refuse the month log as a file held by another program would.
+// The real file system, able to refuse the month log as a file held by another program would,
+// and the interval file as a program directory without write access would.
 class LogFiles : public platform::FileSystem {
 public:
     platform::File Open(const std::string& path, platform::OpenMode mode) const override {
         if (failLog && path.starts_with("LogZelnor")) {
             throw platform::SystemError({32, "The file is in use"});
+        }
+        if (readOnlyIntervalFile && path.find("monitor_zelnor.ini") != std::string::npos &&
+            mode != platform::OpenMode::ReadFollowLinks) {
+            throw platform::SystemError({5, "Access is denied"});
         }
         return FileSystem::Open(path, mode);
     }
@@ -89,6 +94,7 @@ public:
         return FileSystem::OpenIn(directory, name, mode);
     }
     bool failLog = false;
+    bool readOnlyIntervalFile = false;
 };
 
 // Sleeps recorded among the window's calls.

@@ -227,9 +227,8 @@ TEST(Core, FirstShowingConnectsTheDataModuleOnceAndShowsItsFailure) {
     CoreBench failing;
     failing.dm.failure = "Can't connect to MySQL server";
     failing.core.Window().Start(false);
-    EXPECT_TRUE(failing.view.errors.empty());
-    failing.view.RunPosted();
     EXPECT_EQ(failing.view.errors, std::vector<std::string>{"Can't connect to MySQL server."});
+    EXPECT_TRUE(failing.view.posted.empty());
 }
 
 TEST(HandlerGuard, ReportsOneFailureAtATimeAfterItsHandlerAndSurvivesAFailingReporter) {

@@ -179,13 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {Event::StartMinimised, {"minimised"}},
                    {Event::Settings, {"connect", "centre", "show"}},
                    {Event::Activated, {"put away"}}}},
-        RulesCase{"ConnectionFailureComesUpAfterTheShowing",
+        RulesCase{"ConnectionFailureIsShownBeforeTheWindowComesUp",
                   {{Event::Created, {"field 5"}},
                    {Event::Start,
-                    {"connect", "centre", "show",
-                     "box Can't connect to MySQL server on '127.0.0.1'", "box closed"}},
+                    {"connect", "box Can't connect to MySQL server on '127.0.0.1'", "box closed",
+                     "centre", "show"}},
                    {Event::Activated, {"put away"}},
                    {Event::DoubleClick, {"show"}}},
+                  {},
+                  true},
+        RulesCase{"MinimisedLaunchShowsTheConnectionFailureBeforeTheWindow",
+                  {{Event::Created, {"field 5"}},
+                   {Event::StartMinimised, {"minimised"}},
+                   {Event::Settings,
+                    {"connect", "box Can't connect to MySQL server on '127.0.0.1'", "box closed",
+                     "centre", "show"}},
+                   {Event::Activated, {"put away"}}},
                   {},
                   true},
         RulesCase{"SaveShowsTheMarkThenPutsTheWindowAway",
@@ -243,6 +252,56 @@ TEST(WindowRules, CancelAfterTheFileWentShowsFiveAndCreatesNothing) {
     window.CancelPressed();
     EXPECT_EQ(bench.view.interval, "5");
     EXPECT_FALSE(TryReadBytes(path).has_value());
+}
+
+// Every failure of start-up gets a box of its own, one after the other and before the window
+// comes up: here the interval file cannot be created and the server refuses the login.
+TEST(WindowRules, EachStartUpFailureIsShownInItsOwnBoxBeforeTheWindowComesUp) {
+    CoreBench bench;
+    const std::string path = bench.dir.Path() + "monitor_zelnor.ini";
+    bench.files.readOnlyIntervalFile = true;
+    bench.dm.failure = "Access denied for user 'mzuser'@'localhost' (using password: YES)";
+    WindowRules& window = bench.core.Window();
+
+    window.Created();
+    window.Start(false);
+    bench.view.RunPosted();
+
+    EXPECT_EQ(bench.view.calls,
+              (std::vector<std::string>{
+                  "box Unable to write to " + path + ".", "box closed", "field 5",
+                  "box Access denied for user 'mzuser'@'localhost' (using password: YES)",
+                  "box closed", "centre", "show"}));
+    EXPECT_EQ(bench.view.mostOpenErrors, 1);
+    EXPECT_TRUE(bench.LogLines().empty());
+}
+
+// The tray works while the creation's box is open: a bring-up from it shows its own failure
+// once that box has closed, and the start that follows leaves the window as it is.
+TEST(WindowRules, AStartUpFailureInsideABoxWaitsForThatBoxToClose) {
+    CoreBench bench;
+    const std::string path = bench.dir.Path() + "monitor_zelnor.ini";
+    bench.files.readOnlyIntervalFile = true;
+    bench.dm.failure = "Can't connect to MySQL server";
+    WindowRules& window = bench.core.Window();
+    bool broughtUp = false;
+    bench.view.duringError = [&] {
+        if (!std::exchange(broughtUp, true)) {
+            window.ShowRequested();
+        }
+    };
+
+    window.Created();
+    window.Start(false);
+    bench.view.RunPosted();
+
+    EXPECT_EQ(bench.view.calls,
+              (std::vector<std::string>{"box Unable to write to " + path + ".", "centre",
+                                        "show", "box closed",
+                                        "box Can't connect to MySQL server.", "box closed",
+                                        "field 5"}));
+    EXPECT_EQ(bench.view.mostOpenErrors, 1);
+    EXPECT_EQ(bench.dm.connects, 1);
 }
 
 } // namespace

@@ -21,7 +21,8 @@
 //   spin up|down                 a click on an arrow of the up-down control
 //   syscommand minimize|restore|close [button]   the title bar's buttons, or with "button" the
 //                                taskbar button's (restore always goes to the taskbar button)
-// State keys beyond the window's flags: boxes (error boxes on screen), rect-NAME (a control's
+// State keys beyond the window's flags: boxes (error boxes on screen), box-text (the message
+// of the one open), rect-NAME (a control's
 // left,top,width,height in client pixels; field is the text box with its arrows), caption (the
 // main window's), taskbar (the texts of the program's windows that have a taskbar button, in
 // z-order, joined by "|"), taskbar-iconic (1 when the one window with a button is minimised),
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,32 @@ int OpenBoxes() {
         },
         reinterpret_cast<LPARAM>(&count));
     return count;
+}
+
+// The message of the program's error box: its one static control with a text.
+std::string BoxText() {
+    const HWND box = FindWindowA("#32770", "Monitor Zelnor");
+    if (box == nullptr || !IsWindowVisible(box)) {
+        return "";
+    }
+    std::string text;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) -> BOOL {
+            char className[16] = {};
+            GetClassNameA(child, className, sizeof className);
+            if (_stricmp(className, "Static") != 0) {
+                return TRUE;
+            }
+            std::string own = WindowText(child);
+            if (own.empty()) {
+                return TRUE;
+            }
+            *reinterpret_cast<std::string*>(found) = std::move(own);
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
 }
 
 // The program's windows with a button on the taskbar: visible top-level windows of its process
@@ -189,6 +217,8 @@ std::string State(const std::string& key) {
         return std::to_string(OpenBoxes());
     if (key.rfind("rect-", 0) == 0)
         return ControlRect(key.substr(5));
+    if (key == "box-text")
+        return BoxText();
     if (key == "box") {
         const HWND box = FindWindowA("#32770", "Monitor Zelnor");
         return box != nullptr && IsWindowVisible(box) ? "1" : "0";
@@ -221,7 +251,7 @@ std::string State(const std::string& key) {
 void PrintState() {
     for (const char* key :
          {"exists", "tray", "tray-title", "visible", "iconic", "foreground", "field", "status",
-          "ok-mark", "box", "boxes", "client", "centred", "rect-field", "rect-statbar", "caption",
+          "ok-mark", "box", "box-text", "boxes", "client", "centred", "rect-field", "rect-statbar", "caption",
           "taskbar", "taskbar-iconic", "taskbar-size"}) {
         std::printf("%s=%s\n", key, State(key).c_str());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,11 +12,14 @@ namespace mz {
 std::string ErrorMessageText(std::string_view message);
 
 // Runs event handlers so that a failure leaving one ends that handler only and is reported
-// through one place. The report is posted: it opens once the failing handler has returned, so
-// a box never holds the event source that failed (a timer is not fired again while its own
-// handler runs). At most one report is pending or on screen: a failure meanwhile (a report
-// processes messages, so handlers run inside it) goes to the overflow instead, so a lasting
-// fault with nobody to answer cannot stack boxes without bound.
+// through one place. The report of Run is posted: it opens once the failing handler has
+// returned, so a box never holds the event source that failed (a timer is not fired again
+// while its own handler runs). At most one report is pending or on screen: a failure meanwhile
+// (a report processes messages, so handlers run inside it) goes to the overflow instead, so a
+// lasting fault with nobody to answer cannot stack boxes without bound.
+//
+// The steps of start-up report at once instead (RunReportingNow): each failure gets its own
+// report before the step goes on, one after the other, never two on screen together.
 class HandlerGuard {
 public:
     using Reporter = std::function<void(const std::string& text)>;
@@ -27,17 +31,22 @@ public:
     HandlerGuard& operator=(const HandlerGuard&) = delete;
 
     void Run(const std::function<void()>& handler) noexcept;
+    // A failure is reported before this returns; while another report is on screen (this ran
+    // inside it), it is reported once that one has closed.
+    void RunReportingNow(const std::function<void()>& handler) noexcept;
     // A report is waiting to open or is on screen.
     bool ReportOpen() const noexcept { return reportPending_ || reportOpen_; }
 
 private:
-    void Report(const std::string& text) noexcept;
+    void Report(std::string text) noexcept;
 
     Reporter report_;
     Reporter overflow_;
     Poster post_;
     bool reportPending_ = false;
     bool reportOpen_ = false;
+    // Reports that came while one was on screen, in their order.
+    std::deque<std::string> waiting_;
 };
 
 } // namespace mz
