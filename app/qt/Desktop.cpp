@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
@@ -20,9 +20,8 @@ namespace {
 class ErrorBox : public QMessageBox {
 public:
     ErrorBox(const QString& text, QWidget* owner)
-        : QMessageBox(QMessageBox::Critical,
-                      QString::fromStdString(Cp1252ToUtf8(ApplicationTitle)), text,
-                      QMessageBox::Ok, owner) {}
+        : QMessageBox(QMessageBox::Critical, QString::fromStdString(Cp1252ToUtf8(ApplicationTitle)),
+                      text, QMessageBox::Ok, owner) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {

@@ -238,9 +238,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
         // Edited in its own encoding, so that nothing of the other lines is lost.
         const initext::Encoding encoding = initext::EncodingOf(bytes);
         const std::string_view tail = initext::UndecodedTail(bytes, encoding);
-        auto lines = SplitLines(
-            initext::ToEditable(std::string_view(bytes).substr(0, bytes.size() - tail.size()),
-                                encoding));
+        auto lines = SplitLines(initext::ToEditable(
+            std::string_view(bytes).substr(0, bytes.size() - tail.size()), encoding));
         PlaceEntry(lines, initext::FromCp1252(section, encoding),
                    initext::FromCp1252(TrimBlanksAndTabs(key), encoding),
                    initext::FromCp1252(value, encoding));

@@ -203,8 +203,7 @@ std::string ToEditable(std::string_view bytes, Encoding encoding) {
     // A lone surrogate keeps its own three-byte form, so that it goes back unchanged.
     std::string out;
     ForEachUtf16CodePoint(
-        bytes, encoding == Encoding::Utf16Be, [&out](char32_t cp) { AppendUtf8(out, cp); },
-        true);
+        bytes, encoding == Encoding::Utf16Be, [&out](char32_t cp) { AppendUtf8(out, cp); }, true);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "MySqlClient.h"
 
 #include <errmsg.h>
+#include <string_view>
 
 namespace mz {
 
@@ -12,12 +13,52 @@ constexpr unsigned int ConnectTimeoutSeconds = 5;
 // Longer than the lock waits below, so a lock wait ends with the server's own error rather
 // than a lost connection.
 constexpr unsigned int ReadWriteTimeoutSeconds = 8;
-// Row locks (a row another session holds "for update") and table locks.
-constexpr const char* SessionSetup =
+// Row locks (a row another session holds "for update") and table locks: both in one statement,
+// or each on its own where the server refuses one of them.
+constexpr std::string_view BothLockWaits =
     "SET SESSION innodb_lock_wait_timeout = 4, SESSION lock_wait_timeout = 4";
+constexpr std::string_view LockWaits[] = {"SET SESSION innodb_lock_wait_timeout = 4",
+                                          "SET SESSION lock_wait_timeout = 4"};
 
 const char* NullIfEmpty(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
+}
+
+// How a server answers a session setting it does not have: unknown (lock_wait_timeout before
+// MySQL 5.5), global only, or read-only (innodb_lock_wait_timeout in MySQL 5.0 and 5.1).
+bool IsSettingRefused(unsigned int code) noexcept {
+    switch (code) {
+    case 1193: // ER_UNKNOWN_SYSTEM_VARIABLE
+    case 1229: // ER_GLOBAL_VARIABLE
+    case 1238: // ER_INCORRECT_GLOBAL_LOCAL_VAR
+    case 1621: // ER_VARIABLE_IS_READONLY
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a setting; false when the server refuses it, MySqlError for any other failure.
+bool Apply(const MySqlApi& api, MYSQL* mysql, std::string_view setting) {
+    if (api.RealQuery(mysql, setting.data(), static_cast<unsigned long>(setting.size())) == 0) {
+        return true;
+    }
+    const unsigned int code = api.Errno(mysql);
+    if (IsSettingRefused(code)) {
+        return false;
+    }
+    throw MySqlError(code, api.Error(mysql));
+}
+
+// Bounds the server's lock waits where it lets a session do so. A server that refuses a setting
+// is used without it: its waits are still bounded by the client's read and write timeouts.
+void BoundLockWaits(const MySqlApi& api, MYSQL* mysql) {
+    if (Apply(api, mysql, BothLockWaits)) {
+        return;
+    }
+    for (const std::string_view setting : LockWaits) {
+        Apply(api, mysql, setting);
+    }
 }
 
 } // namespace
@@ -81,7 +122,6 @@ void MySqlConnection::Connect() {
     api_->Options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &ReadWriteTimeoutSeconds);
     api_->Options(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &ReadWriteTimeoutSeconds);
     api_->Options(handle.get(), MYSQL_OPT_RECONNECT, &reconnect);
-    api_->Options(handle.get(), MYSQL_INIT_COMMAND, SessionSetup);
     api_->Options(handle.get(), MYSQL_SET_CHARSET_NAME, "latin1");
     const bool connected =
         api_->RealConnect(handle.get(), server_.c_str(), username_.c_str(), password_.c_str(),
@@ -89,6 +129,8 @@ void MySqlConnection::Connect() {
     if (!connected || api_->Autocommit(handle.get(), true)) {
         throw MySqlError(api_->Errno(handle.get()), api_->Error(handle.get()));
     }
+    // Not the connection's init command: a refusal there fails the whole connection.
+    BoundLockWaits(*api_, handle.get());
     handle_ = std::move(handle);
     ++generation_;
 }

@@ -174,6 +174,7 @@ void MetricsFile::PutInPlace(platform::File file, const std::string& temporary,
         file.Write(MetricsText(state_));
         file.Close();
     } catch (const platform::SystemError& error) {
+        file = platform::File(); // closed first: Windows removes no open file
         files.DeleteFile(temporary);
         throw Exception(platform::FileErrorMessage("Cannot create file", temporary, error.Error()));
     }

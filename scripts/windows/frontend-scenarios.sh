@@ -62,11 +62,13 @@ make_program_dir() {
     write_settings "$dir" "$@"
 }
 
-# write_settings DIR [LINES...]: sistema_tervo.ini in DIR.
+# write_settings DIR [LINES...]: sistema_tervo.ini in DIR, with the account DB_USER and
+# DB_PASSWORD.
+DB_USER=mzuser DB_PASSWORD=mz-Test-Pw1
 write_settings() {
-    local dir=$1 password user=mzuser
+    local dir=$1 password user=$DB_USER
     shift
-    password=$(wine "$bin/mz_encipher_win.exe" mz-Test-Pw1 | tr -d '\r')
+    password=$(wine "$bin/mz_encipher_win.exe" "$DB_PASSWORD" | tr -d '\r')
     {
         printf '[ip]\r\nlocal=127.0.0.1\r\ndatabase=gerente\r\nusuario=%s\r\nsenha=%s\r\n' "$user" "$password"
         local line
@@ -468,6 +470,59 @@ scenario_cycle() {
     expect_program_exit
 }
 
+# An account with the pre-4.1 password hash, on a server without secure_auth as old servers
+# run: the Windows program logs in with it and its test is good.
+scenario_old_password() {
+    local dir=$work/old-password send=$work/old-password-zelnor/ENV/ reply=$work/old-password-zelnor/REC/
+    local hash
+    mkdir -p "$send" "$reply"
+    hash=$(sql "select old_password('old-Pw1')")
+    sql "SET GLOBAL secure_auth = 0;
+         CREATE USER 'mzold'@'127.0.0.1' IDENTIFIED VIA mysql_old_password USING '$hash';
+         GRANT ALL ON gerente.* TO 'mzold'@'127.0.0.1';"
+    "$MZ_SIM" --send "$send" --reply "$reply" --mode good >"$work/sim.log" 2>&1 &
+    SIM_PID=$!
+    DB_USER=mzold DB_PASSWORD=old-Pw1 make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" \
+        "envio=$(winpath "$send")" "resposta=$(winpath "$reply")" "tempo=1000" \
+        "[FilialMatriz]" "CodLogica=2"
+    printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
+    start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-prefix status "Ultimo arquivo de resposta: " 60
+    expect wait boxes 0 0
+    expect menu fechar
+    expect_program_exit
+    [[ ! -d $dir/LogZelnor ]] || fail "a test failed: $(cat "$dir"/LogZelnor/*)"
+    end_process "$SIM_PID" || true
+    SIM_PID=""
+    sql "DROP USER 'mzold'@'127.0.0.1'; SET GLOBAL secure_auth = 1;"
+}
+
+# A good reply left from before that the monitor cannot remove (read-only) must never answer a
+# test: no service runs; each test fails before its request goes out, and its log line names the
+# file in the way.
+scenario_stale_reply() {
+    local dir=$work/stale send=$work/stale-zelnor/ENV/ reply=$work/stale-zelnor/REC/
+    mkdir -p "$send" "$reply"
+    printf '000197OK\r\n' >"${reply}TesteAtividadeX.txt"
+    chmod 444 "${reply}TesteAtividadeX.txt"
+    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+        "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
+    printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
+    start_program "$dir" MonitorZelnorFastTick.exe
+    local log
+    log=$dir/LogZelnor/$(date +%-m).txt
+    wait_for 40 grep -q "Falha ao obter" "$log" || fail "no failed test was logged"
+    expect wait-prefix status "Salve a configura" 0
+    expect menu fechar
+    expect_program_exit
+    local line expected
+    line=$(head -n1 "$log")
+    expected="Falha ao obter a resposta do zelnor: Cannot delete file \"$(winpath "$reply")TesteAtividadeX.txt\". "
+    [[ $line == *" - $expected"?* ]] || fail "unexpected log line: $line"
+    [[ ! -e ${send}TesteAtividadeX.txt ]] || fail "a request was written with the old reply in the way"
+    [[ $(cat "${reply}TesteAtividadeX.txt") == $'000197OK\r' ]] || fail "the old reply changed"
+}
+
 # The metrics file: written by the Windows program as by the Linux one, LF line ends, one
 # rename from a temporary name; promtool accepts it; up 0 after Fechar.
 scenario_prometheus() {
@@ -513,7 +568,8 @@ monitor_zelnor_error_box_open 0' ]] || fail "unexpected metrics: $shape"
 source "$(dirname "${BASH_SOURCE[0]}")/installer-scenarios.sh"
 
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised minimised_restore open_box cycle prometheus)
+((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised
+    minimised_restore open_box cycle stale_reply old_password prometheus)
 start_wine
 for name in "${scenarios[@]}"; do
     declare -F "scenario_$name" >/dev/null || fail "no scenario $name"

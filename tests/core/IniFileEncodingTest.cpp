@@ -130,21 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Malformed files: what is no character stays as it was, around the line written.
         RewriteCase{"Utf16OddLastByte", Utf16Le("[MONITOR]\r\nintervalo=5\r\n") + "A",
                     Utf16Le("[MONITOR]\r\nintervalo=10\r\n") + "A"},
-        RewriteCase{"Utf16OddLastByteStaysLastBehindANewSection",
-                    Utf16Le("[a]\r\nx=1") + "\x0D",
+        RewriteCase{"Utf16OddLastByteStaysLastBehindANewSection", Utf16Le("[a]\r\nx=1") + "\x0D",
                     Utf16Le("[a]\r\nx=1\r\n[MONITOR]\r\nintervalo=10\r\n") + "\x0D"},
-        RewriteCase{"Utf16LoneSurrogates",
-                    Utf16Le("; a") + Utf16LeUnit(0xD800) + Utf16Le("b").substr(2) +
-                        Utf16LeUnit(0xDC01) + Crlf +
-                        Utf16Le("[MONITOR]\r\nintervalo=5\r\n;").substr(2) + Utf16LeUnit(0xDBFF),
-                    Utf16Le("; a") + Utf16LeUnit(0xD800) + Utf16Le("b").substr(2) +
-                        Utf16LeUnit(0xDC01) + Crlf +
-                        Utf16Le("[MONITOR]\r\nintervalo=10\r\n;").substr(2) +
-                        Utf16LeUnit(0xDBFF)},
+        RewriteCase{
+            "Utf16LoneSurrogates",
+            Utf16Le("; a") + Utf16LeUnit(0xD800) + Utf16Le("b").substr(2) + Utf16LeUnit(0xDC01) +
+                Crlf + Utf16Le("[MONITOR]\r\nintervalo=5\r\n;").substr(2) + Utf16LeUnit(0xDBFF),
+            Utf16Le("; a") + Utf16LeUnit(0xD800) + Utf16Le("b").substr(2) + Utf16LeUnit(0xDC01) +
+                Crlf + Utf16Le("[MONITOR]\r\nintervalo=10\r\n;").substr(2) + Utf16LeUnit(0xDBFF)},
         RewriteCase{"Utf16BigEndianLoneSurrogateAndOddByte",
                     Utf16Be("[MONITOR]\r\nintervalo=5\r\n; ") + BigEndianHighSurrogate + "\xDF",
-                    Utf16Be("[MONITOR]\r\nintervalo=10\r\n; ") + BigEndianHighSurrogate +
-                        "\xDF"},
+                    Utf16Be("[MONITOR]\r\nintervalo=10\r\n; ") + BigEndianHighSurrogate + "\xDF"},
         RewriteCase{
             "Utf8WithMark",
             std::string(Utf8Mark) + "; \xE4\xB8\xAD \xC3\xA1\r\n[MONITOR]\r\nintervalo=5\r\n",

@@ -9,6 +9,9 @@
 #                          opens, and the tests go on at every interval while it stays open
 #   e2e-test.sh partial_reply  the service writes its good reply a byte at a time, unlocked:
 #                          a first line still without its end is waited for, not judged
+#   e2e-test.sh stale_reply  an old good reply that cannot be removed stands in the reply
+#                          folder: no test is judged by it, each is logged naming it
+#   e2e-test.sh old_password  the database account has the pre-4.1 password hash: it logs in
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -125,11 +128,53 @@ scenario_partial_reply() {
     [[ -z $(log_lines) ]] || fail "a reply still being written was judged: $(log_lines)"
 }
 
+# A good reply left from before, that the monitor cannot remove (immutable here, as a reply
+# folder it may not write would make it): it must never answer a test. No service runs; each
+# test fails before its request goes out, and its log line names the file in the way.
+scenario_stale_reply() {
+    mkdir -p "$send" "$reply"
+    printf '000197OK\r\n' >"$reply_file"
+    chattr +i "$reply_file"
+    trap 'chattr -i "$reply_file"; stop_all' EXIT
+    start_monitor
+    wait_until 40 "a test with the old reply in the way is logged" failure_logged
+    quit_from_menu
+    local line
+    line=$(log_lines | head -n1)
+    [[ $line == *" - $failure_line: Cannot delete file \"$reply_file\". Operation not permitted"$'\r' ]] ||
+        fail "unexpected log line: $line"
+    [[ ! -e $request_file ]] || fail "a request was written with the old reply in the way"
+    [[ $(cat "$reply_file") == $'000197OK\r' ]] || fail "the old reply changed"
+    sequence_at_least 1 || fail "no test ran"
+}
+
+# An account with the pre-4.1 password hash, on a server without secure_auth as old servers
+# run: the monitor logs in with it and its tests are good.
+scenario_old_password() {
+    local hash
+    hash=$(sql "select old_password('old-Pw1')")
+    sql "SET GLOBAL secure_auth = 0;
+         CREATE USER 'mzold'@'127.0.0.1' IDENTIFIED VIA mysql_old_password USING '$hash';
+         GRANT ALL ON gerente.* TO 'mzold'@'127.0.0.1';"
+    start_service good
+    prepare_program "[zelnor]" "envio=$send" "resposta=$reply" "tempo=1000" \
+        "[FilialMatriz]" "CodLogica=2"
+    sed -i -e 's/^usuario=.*/usuario=mzold\r/' \
+        -e "s/^senha=.*/senha=$("$MZ_ENCIPHER" old-Pw1)\r/" "$MZ_WORK_DIR/program/sistema_tervo.ini"
+    printf '[MONITOR]\r\nintervalo=5\r\n' >"$MZ_WORK_DIR/program/monitor_zelnor.ini"
+    launch_and_settle
+    wait_until 40 "the service answers a test of the old account's monitor" grep -q \
+        "answer TesteAtividadeX.txt good" "$MZ_WORK_DIR/sim.log"
+    quit_from_menu
+    (($(open_boxes) == 0)) || fail "a box is open"
+    [[ -z $(log_lines) ]] || fail "a test failed: $(log_lines)"
+}
+
 scenario_no_reply() { expect_failures_logged none; }
 scenario_bad_reply() { expect_failures_logged bad; }
 
 if [[ $# != 1 ]] || ! declare -F "scenario_$1" >/dev/null; then
-    echo "usage: $0 good|no_reply|bad_reply|open_box|partial_reply" >&2
+    echo "usage: $0 good|no_reply|bad_reply|open_box|partial_reply|stale_reply|old_password" >&2
     exit 2
 fi
 step "$1"

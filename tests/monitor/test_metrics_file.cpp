@@ -252,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "monitor_zelnor.prom.tmp", "Permission denied"},
                     FailureCase{"DiskFull", MetricsFiles::Fail::Write, "monitor_zelnor.prom.tmp",
                                 "No space left on device"},
-                    FailureCase{"RenameRefused", MetricsFiles::Fail::Replace,
-                                "monitor_zelnor.prom", "Permission denied"}),
+                    FailureCase{"RenameRefused", MetricsFiles::Fail::Replace, "monitor_zelnor.prom",
+                                "Permission denied"}),
     ByTitle);
 
 // Whatever stands at the temporary name (a folder, a link, a file left by a write cut short)
@@ -283,7 +283,8 @@ TEST_P(MetricsInTheWay, DoesNotStopTheWrites) {
 
 std::vector<InTheWayCase> InTheWayCases() {
     std::vector<InTheWayCase> cases{
-        {"Folder", [](const fs::path& at) { fs::create_directory(at); },
+        {"Folder",
+         [](const fs::path& at) { fs::create_directory(at); },
          {"monitor_zelnor.prom.tmp"}},
         {"LeftoverOfOurs", [](const fs::path& at) { WriteBytes(at, "half a fi"); }, {}},
     };

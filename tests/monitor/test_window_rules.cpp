@@ -296,10 +296,9 @@ TEST(WindowRules, AStartUpFailureInsideABoxWaitsForThatBoxToClose) {
     bench.view.RunPosted();
 
     EXPECT_EQ(bench.view.calls,
-              (std::vector<std::string>{"box Unable to write to " + path + ".", "centre",
-                                        "show", "box closed",
-                                        "box Can't connect to MySQL server.", "box closed",
-                                        "field 5"}));
+              (std::vector<std::string>{"box Unable to write to " + path + ".", "centre", "show",
+                                        "box closed", "box Can't connect to MySQL server.",
+                                        "box closed", "field 5"}));
     EXPECT_EQ(bench.view.mostOpenErrors, 1);
     EXPECT_EQ(bench.dm.connects, 1);
 }

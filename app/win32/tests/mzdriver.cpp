@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string.h>
 #include <string>
 #include <vector>
 
@@ -102,7 +101,7 @@ std::string BoxText() {
         [](HWND child, LPARAM found) -> BOOL {
             char className[16] = {};
             GetClassNameA(child, className, sizeof className);
-            if (_stricmp(className, "Static") != 0) {
+            if (lstrcmpiA(className, "Static") != 0) {
                 return TRUE;
             }
             std::string own = WindowText(child);
@@ -250,9 +249,10 @@ std::string State(const std::string& key) {
 
 void PrintState() {
     for (const char* key :
-         {"exists", "tray", "tray-title", "visible", "iconic", "foreground", "field", "status",
-          "ok-mark", "box", "box-text", "boxes", "client", "centred", "rect-field", "rect-statbar", "caption",
-          "taskbar", "taskbar-iconic", "taskbar-size"}) {
+         {"exists",       "tray",    "tray-title", "visible",        "iconic",
+          "foreground",   "field",   "status",     "ok-mark",        "box",
+          "box-text",     "boxes",   "client",     "centred",        "rect-field",
+          "rect-statbar", "caption", "taskbar",    "taskbar-iconic", "taskbar-size"}) {
         std::printf("%s=%s\n", key, State(key).c_str());
     }
 }
