@@ -32,10 +32,13 @@ server_alive() { [[ -f $1/mysqld.pid ]] && alive "$(cat "$1/mysqld.pid")"; }
 
 start() {
     local dir=$1 port=${2:-3306}
-    mkdir -p "$dir"
+    # A temporary folder of its own: servers in pid namespaces of their own have the same small
+    # process ids, and their temporary files in a shared /tmp, named after it, would collide.
+    mkdir -p "$dir/tmp"
     dir=$(cd "$dir" && pwd)
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1; then
+        --auth-root-authentication-method=socket --skip-test-db --tmpdir="$dir/tmp" \
+        >"$dir/install.log" 2>&1; then
         log "installing the data directory failed:"
         cat "$dir/install.log" >&2
         return 1
@@ -44,8 +47,9 @@ start() {
     [[ $(id -u) == 0 ]] && user_opt=(--user=root)
     mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
         --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
-        --log-error="$dir/err.log" --skip-name-resolve --innodb-buffer-pool-size=16M \
-        --skip-log-bin --character-set-server=latin1 >/dev/null 2>&1 </dev/null &
+        --log-error="$dir/err.log" --tmpdir="$dir/tmp" --skip-name-resolve \
+        --innodb-buffer-pool-size=16M --skip-log-bin --character-set-server=latin1 \
+        >/dev/null 2>&1 </dev/null &
     echo $! >"$dir/mysqld.launcher"
     if ! wait_for 30 mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping; then
         log "the server did not come up within 30 s:"
@@ -73,7 +77,7 @@ stop() {
     fi
     # A clean shutdown flushes InnoDB quickly; KILL only when it hangs.
     [[ -n $pid ]] && { end_process "$pid" 20 || log "server $pid did not end"; }
-    rm -rf "$dir/data" "$dir"/mysqld.* "$dir"/*.log
+    rm -rf "$dir/data" "$dir/tmp" "$dir"/mysqld.* "$dir"/*.log
     rmdir "$dir" 2>/dev/null || true
 }
 
