@@ -254,22 +254,33 @@ TEST(WindowRules, CancelAfterTheFileWentShowsFiveAndCreatesNothing) {
     EXPECT_FALSE(TryReadBytes(path).has_value());
 }
 
-// Every failure of start-up gets a box of its own, one after the other and before the window
-// comes up: here the interval file cannot be created and the server refuses the login.
-TEST(WindowRules, EachStartUpFailureIsShownInItsOwnBoxBeforeTheWindowComesUp) {
+// Start-up in a program directory that cannot be written, with a server that refuses the
+// connection: two failures of start-up.
+class FailingStartUp : public testing::Test {
+protected:
+    FailingStartUp() { bench.files.readOnlyIntervalFile = true; }
+    // Creation and start, then what the main loop runs.
+    void StartUp() {
+        window.Created();
+        window.Start(false);
+        bench.view.RunPosted();
+    }
+    std::string WriteFailure() const {
+        return "box Unable to write to " + bench.dir.Path() + "monitor_zelnor.ini.";
+    }
+
     CoreBench bench;
-    const std::string path = bench.dir.Path() + "monitor_zelnor.ini";
-    bench.files.readOnlyIntervalFile = true;
-    bench.dm.failure = "Access denied for user 'mzuser'@'localhost' (using password: YES)";
     WindowRules& window = bench.core.Window();
+};
 
-    window.Created();
-    window.Start(false);
-    bench.view.RunPosted();
-
+// Every failure of start-up gets a box of its own, one after the other and before the window
+// comes up.
+TEST_F(FailingStartUp, ShowsEachFailureInItsOwnBoxBeforeTheWindowComesUp) {
+    bench.dm.failure = "Access denied for user 'mzuser'@'localhost' (using password: YES)";
+    StartUp();
     EXPECT_EQ(bench.view.calls,
               (std::vector<std::string>{
-                  "box Unable to write to " + path + ".", "box closed", "field 5",
+                  WriteFailure(), "box closed", "field 5",
                   "box Access denied for user 'mzuser'@'localhost' (using password: YES)",
                   "box closed", "centre", "show"}));
     EXPECT_EQ(bench.view.mostOpenErrors, 1);
@@ -278,27 +289,19 @@ TEST(WindowRules, EachStartUpFailureIsShownInItsOwnBoxBeforeTheWindowComesUp) {
 
 // The tray works while the creation's box is open: a bring-up from it shows its own failure
 // once that box has closed, and the start that follows leaves the window as it is.
-TEST(WindowRules, AStartUpFailureInsideABoxWaitsForThatBoxToClose) {
-    CoreBench bench;
-    const std::string path = bench.dir.Path() + "monitor_zelnor.ini";
-    bench.files.readOnlyIntervalFile = true;
+TEST_F(FailingStartUp, AFailureInsideABoxWaitsForThatBoxToClose) {
     bench.dm.failure = "Can't connect to MySQL server";
-    WindowRules& window = bench.core.Window();
     bool broughtUp = false;
     bench.view.duringError = [&] {
         if (!std::exchange(broughtUp, true)) {
             window.ShowRequested();
         }
     };
-
-    window.Created();
-    window.Start(false);
-    bench.view.RunPosted();
-
-    EXPECT_EQ(bench.view.calls,
-              (std::vector<std::string>{"box Unable to write to " + path + ".", "centre", "show",
-                                        "box closed", "box Can't connect to MySQL server.",
-                                        "box closed", "field 5"}));
+    StartUp();
+    EXPECT_EQ(
+        bench.view.calls,
+        (std::vector<std::string>{WriteFailure(), "centre", "show", "box closed",
+                                  "box Can't connect to MySQL server.", "box closed", "field 5"}));
     EXPECT_EQ(bench.view.mostOpenErrors, 1);
     EXPECT_EQ(bench.dm.connects, 1);
 }
