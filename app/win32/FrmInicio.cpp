@@ -189,9 +189,9 @@ private:
 
 void TFrmInicio::ShowError(const std::string& text) {
     // Owned by the application window, whose taskbar button stands for the program: the box
-    // adds no button of its own. That window is hidden, never minimised, while the main window
-    // is in the tray, so the box stays on screen then. The main window on screen is out of
-    // reach meanwhile; the tray's window is not, so the tray stays usable.
+    // adds no button of its own. An owner that is hidden (the main window in the tray) leaves
+    // the box on screen. The main window on screen is out of reach meanwhile; the tray's window
+    // is not, so the tray stays usable.
     const HWND dialog = dialog_.Get();
     const bool wasActive = GetActiveWindow() == dialog;
     {

@@ -22,11 +22,10 @@
 //   syscommand minimize|restore|close [button]   the title bar's buttons, or with "button" the
 //                                taskbar button's (restore always goes to the taskbar button)
 // State keys beyond the window's flags: boxes (error boxes on screen), box-text (the message
-// of the one open), rect-NAME (a control's
-// left,top,width,height in client pixels; field is the text box with its arrows), caption (the
-// main window's), taskbar (the texts of the program's windows that have a taskbar button, in
-// z-order, joined by "|"), taskbar-iconic (1 when the one window with a button is minimised),
-// taskbar-size (that window's WIDTHxHEIGHT).
+// of the one open), rect-NAME (a control's left,top,width,height in client pixels; field is
+// the text box with its arrows), caption (the main window's), taskbar (the texts of the
+// program's windows that have a taskbar button, in z-order, joined by "|"), taskbar-iconic (1
+// when the one window with a button is minimised), taskbar-size (that window's WIDTHxHEIGHT).
 #include "../TrayIcon.h"
 #include "../Win32.h"
 #include "../resource.h"
