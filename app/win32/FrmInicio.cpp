@@ -74,6 +74,7 @@ TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services,
                                      [&window] { window.ShowRequested(); },
                                      [&window] { window.CloseRequested(); }});
     loop_.AttachDialog(dialog_.Get(), [this](const MSG& msg) { return FilterKey(msg); });
+    installer_.emplace(setup.programDirectory, dialog_.Get(), EndRequestedMessage);
     window.Created();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ApplicationWindow.h"
 #include "Handles.h"
+#include "InstallerLink.h"
 #include "IntervalField.h"
 #include "MessageLoop.h"
 #include "Pictures.h"
@@ -63,6 +64,8 @@ private:
     static constexpr UINT PostedMessage = WM_APP + 2;
     // Posted to the window: the taskbar button was activated while the window is on screen.
     static constexpr UINT ButtonActivatedMessage = WM_APP + 3;
+    // Posted to the window: an installer asks this copy to end.
+    static constexpr UINT EndRequestedMessage = WM_APP + 4;
 
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -75,6 +78,7 @@ private:
     ApplicationWindow::Handlers ButtonHandlers();
     void RestoreFromButton();
     void ActivateFromButton() const;
+    void EndForInstaller();
     void ShowDialog() const;
     bool FilterKey(const MSG& msg);
     bool PressFocusedButton(const MSG& msg);
@@ -94,6 +98,7 @@ private:
     std::optional<IntervalField> field_;
     std::optional<WindowTimer> tmrTempo_;
     std::optional<TrayIcon> tray_;
+    std::optional<InstallerLink> installer_;
     std::deque<std::function<void()>> posted_;
 };
 

@@ -62,6 +62,9 @@ INT_PTR TFrmInicio::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case ButtonActivatedMessage:
         ActivateFromButton();
         return TRUE;
+    case EndRequestedMessage:
+        EndForInstaller();
+        return TRUE;
     case WM_SETTINGCHANGE:
         // The system's regional settings may have changed: dates and numbers follow.
         core_.RunGuarded([this] { regional_.Refresh(); });
@@ -95,6 +98,16 @@ void TFrmInicio::RestoreFromButton() {
     // The button has been restored; the window comes back over it, as a restored window would.
     core_.Window().Restored();
     ShowDialog();
+}
+
+void TFrmInicio::EndForInstaller() {
+    // An installer is about to replace or remove the program's files: this copy ends as
+    // "Fechar" ends it (an open box closes), and its waiter starts the program again once the
+    // installer is done.
+    if (installer_) {
+        installer_->LeaveWaiter();
+    }
+    core_.Window().CloseRequested();
 }
 
 void TFrmInicio::ActivateFromButton() const {

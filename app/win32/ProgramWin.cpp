@@ -1,6 +1,7 @@
 #include "ProgramWin.h"
 
 #include "FrmInicio.h"
+#include "InstallerLink.h"
 #include "MessageLoop.h"
 #include "TrayIcon.h"
 #include "Win32.h"
@@ -33,6 +34,7 @@ int RunMonitorZelnor(int showCommand, std::chrono::milliseconds tickPeriod) {
         return 0;
     }
     InitCommonControls();
+    InstallerLink::RemoveOldWaiters();
 
     RegionalSettingsOwner regional([] { return platform::LoadRegionalSettings(); });
     const Services services{platform::SystemFileSystem(), SystemClock(), platform::SystemSleeper(),

@@ -36,20 +36,22 @@ run_setup() {
     [[ $status == 0 ]] || fail "the setup $* ended with status $status: $(tail -n 5 "$(setup_log)")"
 }
 
-# uninstall HIVE DIR [ARGS...]: the uninstaller as the uninstall entry under HIVE (HKCU, HKLM)
-# names it, silently; it copies itself away and returns at once, so this waits until it has
-# removed itself from DIR and logged its end.
+# uninstall HIVE DIR [ARGS...]: the quiet uninstall command of the uninstall entry under HIVE
+# (HKCU, HKLM), with ARGS before its last word (_?=, which must come last). It returns only when
+# the removal is done; the uninstaller's own file goes a moment later.
 uninstall() {
     local hive=$1 dir=$2 command
     shift 2
     command=$(reg_value "$hive\\$uninstall_subkey" QuietUninstallString)
-    [[ $command == '"'*'\Uninstall.exe" /S' ]] || fail "the uninstall entry under $hive is '$command'"
-    command=${command#\"} command=${command%%\"*}
-    local ends
+    [[ $command == '"'*'\Uninstall.exe" /S _?='* && ${command##*\\} == "${dir##*/}" ]] ||
+        fail "the uninstall entry under $hive is '$command'"
+    local program=${command#\"} in_place=${command#*\" /S } ends
+    program=${program%%\"*}
     ends=$(grep -c "Uninstalled" "$(setup_log)" || true)
-    wine "$command" /S "$@" </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+    wine "$program" /S "$@" "$in_place" </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+    [[ ! -e $dir/MonitorZelnor.exe && $(grep -c Uninstalled "$(setup_log)") -gt $ends ]] ||
+        fail "the uninstaller returned before it was done"
     wait_for 30 test ! -e "$dir/Uninstall.exe" || fail "the uninstaller left itself behind"
-    wait_for 30 test "$(grep -c Uninstalled "$(setup_log)")" -gt "$ends" || fail "the uninstaller did not finish"
 }
 
 reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z]* *//p'; }
@@ -112,13 +114,14 @@ scenario_installer_user() {
     step "silent first install: installed and running"
     run_setup
     local file
-    for file in MonitorZelnor.exe libmariadb.dll COPYING.LIB monitor-zelnor.rules.yml Uninstall.exe; do
+    for file in MonitorZelnor.exe MonitorZelnorHelper.exe libmariadb.dll COPYING.LIB \
+        monitor-zelnor.rules.yml Uninstall.exe; do
         [[ -f $dir/$file ]] || fail "$file was not installed"
     done
     [[ -f "$menu/Monitor Zelnor.lnk" ]] || fail "no Start-menu shortcut"
     [[ -f $(startup_link "$menu") ]] || fail "no Startup shortcut"
     [[ -z $(reg_value "HKCU\\$run_subkey" MonitorZelnor) ]] || fail "the earlier version's Run value stayed"
-    [[ $(reg_value "HKCU\\$uninstall_subkey" QuietUninstallString) == *'Uninstall.exe" /S' ]] ||
+    [[ $(reg_value "HKCU\\$uninstall_subkey" QuietUninstallString) == *'Uninstall.exe" /S _?='* ]] ||
         fail "no uninstall entry for the user"
     ! has_key "HKLM\\$uninstall_subkey" || fail "a per-user install wrote the machine's uninstall entry"
     wait_for 30 one_copy_running || fail "the program is not running after the install: $(program_pids)"
@@ -138,12 +141,13 @@ scenario_installer_user() {
     expect wait-ready 30
     [[ $(fingerprint "$dir" sistema_tervo.ini monitor_zelnor.ini) == "$before" ]] ||
         fail "the upgrade changed the settings files"
-    grep -q "Closing the copy running from" "$(setup_log)" || fail "the setup log does not say it closed the copy"
+    grep -q "Ended the copies running from" "$(setup_log)" || fail "the setup log does not say it ended the copy"
 
     step "silent uninstall ends the running copy and keeps the settings"
     uninstall HKCU "$dir"
     wait_for 15 none_running || fail "the uninstaller left the program running"
-    for file in MonitorZelnor.exe libmariadb.dll COPYING.LIB monitor-zelnor.rules.yml; do
+    for file in MonitorZelnor.exe MonitorZelnorHelper.exe libmariadb.dll COPYING.LIB \
+        monitor-zelnor.rules.yml; do
         [[ ! -e $dir/$file ]] || fail "$file was not removed"
     done
     [[ ! -e "$menu/Monitor Zelnor.lnk" && ! -e $(startup_link "$menu") ]] || fail "a shortcut stayed"
@@ -231,7 +235,8 @@ scenario_installer_allusers() {
     local w expected
     w=$(winpath "$dir")
     expected=$(
-        for file in MonitorZelnor.exe libmariadb.dll COPYING.LIB monitor-zelnor.rules.yml Uninstall.exe; do
+        for file in MonitorZelnor.exe libmariadb.dll COPYING.LIB monitor-zelnor.rules.yml \
+            MonitorZelnorHelper.exe Uninstall.exe; do
             printf '%s\n' "Running \"C:\\windows\\system32\\icacls.exe\" \"$w\\$file\" /inheritance:r /grant:r *S-1-5-32-544:F *S-1-5-18:F *S-1-5-32-545:RX" \
                 "  exit code 0: "
         done

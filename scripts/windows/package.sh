@@ -19,12 +19,15 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw
     -DMZ_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DMZ_BUILD_QT=OFF \
     -DMZ_BUILD_BENCHMARKS=OFF >/dev/null
 # The program, and what the installer's test drives it with.
-cmake --build "$build" -j"$jobs" --target MonitorZelnor MonitorZelnorFastTick mzdriver mz_encipher_win
+cmake --build "$build" -j"$jobs" --target MonitorZelnor MonitorZelnorHelper MonitorZelnorFastTick \
+    mzdriver mz_encipher_win
 
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$build/bin/MonitorZelnor.exe" "$build/bin/libmariadb.dll" "$stage/"
-x86_64-w64-mingw32-strip "$stage/MonitorZelnor.exe" "$stage/libmariadb.dll"
+cp "$build/bin/MonitorZelnor.exe" "$build/bin/MonitorZelnorHelper.exe" "$build/bin/libmariadb.dll" \
+    "$stage/"
+x86_64-w64-mingw32-strip "$stage/MonitorZelnor.exe" "$stage/MonitorZelnorHelper.exe" \
+    "$stage/libmariadb.dll"
 # The authentication plugins are built into libmariadb.dll (see deps.sh). Its licence: the
 # source's COPYING.LIB when the cache kept it, else the same LGPL 2.1 text from Debian.
 licence=$(find "$deps" -name COPYING.LIB -print -quit)

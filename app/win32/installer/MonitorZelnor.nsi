@@ -134,6 +134,10 @@ FunctionEnd
 ; Starts the monitor from its folder, as its shortcuts do, in this session; the system
 ; account has no user's session to start it in.
 Function StartMonitor
+  ${If} $EndedCopies == 1
+    ${Log} "The copies that were running start again in their own sessions; none is started here"
+    Return
+  ${EndIf}
   ${If} $AccountSid == "${SYSTEM_ACCOUNT_SID}"
     ${Log} "Running as the system account: the monitor is not started now; it starts at the \
 next logon of a user"
@@ -158,7 +162,7 @@ FunctionEnd
   Pop $0
   ${If} $0 != 0
     ${Log} "The rights of ${name} could not be set"
-    SetErrorLevel 2
+    SetErrorLevel ${EXIT_RIGHTS}
     Abort
   ${EndIf}
 !macroend
@@ -171,7 +175,7 @@ Function SetFolderRights
   Pop $0
   ${If} $0 != 0
     ${Log} "The rights of $INSTDIR could not be set"
-    SetErrorLevel 2
+    SetErrorLevel ${EXIT_RIGHTS}
     Abort
   ${EndIf}
 FunctionEnd
@@ -182,9 +186,12 @@ Section "${APP}" SecProgram
   ${IfNot} ${FileExists} "$INSTDIR\sistema_tervo.ini"
     ${Log} "Warning: $INSTDIR holds no sistema_tervo.ini; the monitor cannot test without it"
   ${EndIf}
+  ; Copies of this version or later, in any user's session; then a copy of an earlier version
+  ; in this session, which hears only its tray menu.
+  Call EndCopiesEverywhere
   Call CloseRunningCopy
-  ; A copy that still holds the program (one in another user's session) would keep it from
-  ; being replaced.
+  ; A copy that still holds the program (one of an earlier version in another user's session)
+  ; would keep it from being replaced.
   ${If} ${FileExists} "$INSTDIR\MonitorZelnor.exe"
     ClearErrors
     FileOpen $0 "$INSTDIR\MonitorZelnor.exe" a
@@ -192,7 +199,7 @@ Section "${APP}" SecProgram
       ${Log} "$INSTDIR\MonitorZelnor.exe is in use, by a copy in another user's session?"
       MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\MonitorZelnor.exe is in use. End ${APP} in \
 every user's session (its tray menu's $\"Fechar$\") and run the setup again." /SD IDOK
-      SetErrorLevel 2
+      SetErrorLevel ${EXIT_IN_USE}
       Abort
     ${EndIf}
     FileClose $0
@@ -202,11 +209,12 @@ every user's session (its tray menu's $\"Fechar$\") and run the setup again." /S
   File "${STAGE}\MonitorZelnor.exe"
   File "${STAGE}\libmariadb.dll"
   File "${STAGE}\COPYING.LIB"
+  File "${STAGE}\MonitorZelnorHelper.exe"
   File "${RESOURCES}\..\packaging\prometheus\monitor-zelnor.rules.yml"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   ${If} ${Errors}
     ${Log} "The program's files could not be written to $INSTDIR"
-    SetErrorLevel 2
+    SetErrorLevel ${EXIT_FILES}
     Abort
   ${EndIf}
   ${If} $AllUsers == 1
@@ -229,7 +237,8 @@ every user's session (its tray menu's $\"Fechar$\") and run the setup again." /S
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\MonitorZelnor.exe"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  ; Run in place (_?=), the uninstaller returns only when it is done, with its exit code.
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -243,19 +252,28 @@ Function .onInstSuccess
   ${If} ${Silent}
     Call StartMonitor
   ${EndIf}
+  Call LetCopiesStart
 FunctionEnd
 
 Function .onInstFailed
   ${Log} "The install failed"
+  Call LetCopiesStart
 FunctionEnd
 
 Section "un.${APP}" UnSecProgram
   SectionIn RO
   ${Log} "Uninstalling from $INSTDIR"
+  Call un.EndCopiesEverywhere
   Call un.CloseRunningCopy
   Delete "$INSTDIR\MonitorZelnor.exe"
+  ${If} ${FileExists} "$INSTDIR\MonitorZelnor.exe"
+    ${Log} "$INSTDIR\MonitorZelnor.exe could not be removed"
+    SetErrorLevel ${EXIT_FILES}
+    Abort
+  ${EndIf}
   Delete "$INSTDIR\libmariadb.dll"
   Delete "$INSTDIR\COPYING.LIB"
+  Delete "$INSTDIR\MonitorZelnorHelper.exe"
   Delete "$INSTDIR\monitor-zelnor.rules.yml"
   !insertmacro RemoveLockFile
   Delete "$INSTDIR\Uninstall.exe"
@@ -274,8 +292,25 @@ SectionEnd
 Section "-un.Folder"
   ; Only when nothing else is left in it.
   RMDir "$INSTDIR"
+  ; Run in place (the registered quiet command), the uninstaller cannot remove itself: a copy
+  ; of the helper in the temporary folder removes it, and the folder if nothing else is left,
+  ; once this process has ended.
+  ${If} $EXEPATH == "$INSTDIR\Uninstall.exe"
+    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    CopyFiles /SILENT "$PLUGINSDIR\MonitorZelnorHelper.exe" "$TEMP\MonitorZelnorHelper-u$0.exe"
+    Exec '"$TEMP\MonitorZelnorHelper-u$0.exe" remove-after $0 "$INSTDIR\Uninstall.exe"'
+  ${EndIf}
   ${Log} "Uninstalled"
 SectionEnd
+
+Function un.onUninstSuccess
+  Call un.LetCopiesStart
+FunctionEnd
+
+Function un.onUninstFailed
+  ${Log} "The uninstall failed"
+  Call un.LetCopiesStart
+FunctionEnd
 
 Function un.onInit
   ; The uninstaller runs from the program folder: an all-users install is the one the

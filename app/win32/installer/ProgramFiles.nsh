@@ -7,6 +7,7 @@
   !insertmacro ${action} "libmariadb.dll"
   !insertmacro ${action} "COPYING.LIB"
   !insertmacro ${action} "monitor-zelnor.rules.yml"
+  !insertmacro ${action} "MonitorZelnorHelper.exe"
   !insertmacro ${action} "Uninstall.exe"
 !macroend
 

@@ -9,6 +9,13 @@
 Var LogLine
 Var AccountSid
 Var ClosedCopy ; 1 when a running copy was ended
+Var EndedCopies ; 1 when copies in any session were asked to end; their waiters start them again
+
+; The exit codes of the setup and the uninstaller (README, "Exit codes"); 1 is a cancel, 740
+; missing administrator rights.
+!define EXIT_FILES 2  ; the program's files could not be written or removed
+!define EXIT_IN_USE 3 ; a running copy did not end: try again later
+!define EXIT_RIGHTS 4 ; the folder's rights could not be set
 
 !macro Log text
   StrCpy $LogLine `${text}`
@@ -122,12 +129,9 @@ Function ${prefix}CloseRunningCopy
   Pop $0
 FunctionEnd
 
-!macroend
-
-; Installer only: the folder rights.
 ; Runs the command on the stack without a console window; logs it, its exit code and its
 ; output. Leaves the exit code on the stack ("error" when it could not start).
-Function RunLogged
+Function ${prefix}RunLogged
   Exch $0
   Push $1
   ${Log} "Running $0"
@@ -138,3 +142,42 @@ Function RunLogged
   Pop $1
   Exch $0
 FunctionEnd
+
+; Asks every copy running from the folder, in any user's session, to end, through the helper
+; (app/win32/helper), and waits for them. Each ended copy leaves a waiter in its session that
+; starts it again once LetCopiesStart has run. Sets $EndedCopies; a copy that does not end
+; stops the run with EXIT_IN_USE.
+Function ${prefix}EndCopiesEverywhere
+  Push $0
+  StrCpy $EndedCopies 0
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\MonitorZelnorHelper.exe" "${STAGE}\MonitorZelnorHelper.exe"
+  Push '"$PLUGINSDIR\MonitorZelnorHelper.exe" end "$INSTDIR"'
+  Call ${prefix}RunLogged
+  Pop $0
+  ${If} $0 == 1
+    StrCpy $EndedCopies 1
+    ${Log} "Ended the copies running from $INSTDIR; they start again when this run is done"
+  ${ElseIf} $0 != 0
+    ${Log} "A copy running from $INSTDIR did not end"
+    MessageBox MB_OK|MB_ICONSTOP "${APP} running from $INSTDIR did not end. Try again later." /SD IDOK
+    SetErrorLevel ${EXIT_IN_USE}
+    Call ${prefix}LetCopiesStart
+    Abort
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+; The run is done, whether it succeeded or not: the copies EndCopiesEverywhere ended start
+; again, each in its own session.
+Function ${prefix}LetCopiesStart
+  ${If} $EndedCopies == 1
+    Push $0
+    Push '"$PLUGINSDIR\MonitorZelnorHelper.exe" done "$INSTDIR"'
+    Call ${prefix}RunLogged
+    Pop $0
+    Pop $0
+  ${EndIf}
+FunctionEnd
+
+!macroend
