@@ -1,9 +1,11 @@
 // The helper of the installers and of the program, for one program folder. A GUI program
 // without windows: nothing flashes on screen when it runs.
+//   MonitorZelnorHelper running FOLDER exit code 1 when a copy runs from FOLDER in some
+//                                      user's session, 0 when none does
 //   MonitorZelnorHelper end FOLDER     asks every copy running from FOLDER, in any user's
 //                                      session, to end, and waits for it: exit code 0 when none
-//                                      was running, 1 when one was and has ended, 3 when one
-//                                      still runs after 30 s
+//                                      runs any more (or none was running), 3 when one still
+//                                      runs after 30 s
 //   MonitorZelnorHelper done FOLDER    the installer is done with FOLDER, whether it succeeded
 //                                      or not: the copies it ended start again; exit code 0
 //   MonitorZelnorHelper restart FOLDER HANDLE
@@ -27,7 +29,7 @@ namespace {
 
 using mz::win::KernelHandle;
 
-enum ExitCode : int { NoneRunning = 0, Ended = 1, Usage = 2, StillRunning = 3 };
+enum ExitCode : int { NoneRunning = 0, Running = 1, Usage = 2, StillRunning = 3 };
 
 constexpr DWORD EndWaitMs = 30000;
 constexpr DWORD PollMs = 100;
@@ -82,11 +84,16 @@ int EndCopies(const std::wstring& folder) {
     const std::wstring program = WithSeparator(folder) + L"MonitorZelnor.exe";
     for (DWORD waited = 0; waited < EndWaitMs; waited += PollMs) {
         if (!mz::win::OpenSharedEvent(name, SYNCHRONIZE) && IsFree(program)) {
-            return Ended;
+            return NoneRunning;
         }
         Sleep(PollMs);
     }
     return StillRunning;
+}
+
+int IsRunning(const std::wstring& folder) {
+    return mz::win::OpenSharedEvent(mz::win::EndEventName(folder), SYNCHRONIZE) ? Running
+                                                                                : NoneRunning;
 }
 
 int LetCopiesStart(const std::wstring& folder) {
@@ -146,6 +153,9 @@ int RemoveAfter(const std::wstring& pidText, const std::wstring& file) {
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPWSTR /*commandLine*/,
                     int /*showCommand*/) {
     const std::vector<std::wstring> arguments = Arguments();
+    if (arguments.size() == 3 && arguments[1] == L"running") {
+        return IsRunning(arguments[2]);
+    }
     if (arguments.size() == 3 && arguments[1] == L"end") {
         return EndCopies(arguments[2]);
     }

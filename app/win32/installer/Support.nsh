@@ -152,11 +152,17 @@ Function ${prefix}EndCopiesEverywhere
   StrCpy $EndedCopies 0
   InitPluginsDir
   File "/oname=$PLUGINSDIR\MonitorZelnorHelper.exe" "${STAGE}\MonitorZelnorHelper.exe"
-  Push '"$PLUGINSDIR\MonitorZelnorHelper.exe" end "$INSTDIR"'
+  Push '"$PLUGINSDIR\MonitorZelnorHelper.exe" running "$INSTDIR"'
   Call ${prefix}RunLogged
   Pop $0
   ${If} $0 == 1
     StrCpy $EndedCopies 1
+  ${EndIf}
+  Push '"$PLUGINSDIR\MonitorZelnorHelper.exe" end "$INSTDIR"'
+  Call ${prefix}RunLogged
+  Pop $0
+  ${If} $0 == 0
+  ${AndIf} $EndedCopies == 1
     ${Log} "Ended the copies running from $INSTDIR; they start again when this run is done"
   ${ElseIf} $0 != 0
     ${Log} "A copy running from $INSTDIR did not end"

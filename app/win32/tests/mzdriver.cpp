@@ -21,6 +21,9 @@
 //   spin up|down                 a click on an arrow of the up-down control
 //   syscommand minimize|restore|close [button]   the title bar's buttons, or with "button" the
 //                                taskbar button's (restore always goes to the taskbar button)
+//   hold PATH SECONDS            holds the file open for reading, shared with readers only, as
+//                                a program reading it would: nobody may change or remove it;
+//                                prints "holding" once it does
 // State keys beyond the window's flags: boxes (error boxes on screen), box-text (the message
 // of the one open), rect-NAME (a control's left,top,width,height in client pixels; field is
 // the text box with its arrows), caption (the main window's), taskbar (the texts of the
@@ -368,6 +371,17 @@ int main(int argc, char** argv) {
                        })
                    ? 0
                    : Fail(key + " never became " + value);
+    }
+    if (command == "hold") {
+        const HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return Fail(std::string("cannot hold ") + argv[2]);
+        std::printf("holding\n");
+        std::fflush(stdout);
+        Sleep(static_cast<DWORD>(seconds(3) * 1000));
+        CloseHandle(file);
+        return 0;
     }
     if (command == "wait-gone") {
         return WaitFor(seconds(2), [] { return TrayWindow() == nullptr; })
