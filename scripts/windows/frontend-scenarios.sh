@@ -2,7 +2,9 @@
 # The Windows program's driven scenarios; run by frontend-test.sh inside run-in-netns.sh, which
 # provides DISPLAY, MZ_DB_DIR, MZ_WORK_DIR and MZ_SCRIPTS_DIR. Arguments: scenario names (all
 # when none).
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails outside any check ends the run: say which, and where.
+trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND (status $?)" >&2' ERR
 # shellcheck source=../lib/process.sh disable=SC1091
 source "$MZ_SCRIPTS_DIR/lib/process.sh"
 
@@ -96,6 +98,8 @@ expect_program_exit() {
 
 cleanup() {
     [[ -z $PROGRAM_PID ]] || end_process "$PROGRAM_PID" || true
+    [[ -z ${HOLDER:-} ]] || end_process "$HOLDER" || true
+    [[ -z ${METRICS_WATCHER:-} ]] || end_process "$METRICS_WATCHER" || true
     [[ -z $SIM_PID ]] || end_process "$SIM_PID" || true
     [[ -z $WATCHER_PID ]] || end_process "$WATCHER_PID" || true
     [[ -z $IMMUTABLE_DIR ]] || chattr -i "$IMMUTABLE_DIR" || true
@@ -563,9 +567,11 @@ monitor_zelnor_error_box_open 0' ]] || fail "unexpected metrics: $shape"
     SIM_PID=""
 }
 
-# The installer's scenarios.
+# The installers' scenarios.
 # shellcheck source=installer-scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/installer-scenarios.sh"
+# shellcheck source=deployment-scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/deployment-scenarios.sh"
 
 scenarios=("$@")
 ((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised

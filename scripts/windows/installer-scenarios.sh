@@ -57,10 +57,11 @@ uninstall() {
 reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z]* *//p'; }
 has_key() { wine reg query "$1" >/dev/null 2>&1; }
 
-# The Linux processes of MonitorZelnor.exe copies of this Wine prefix.
+# The Linux processes of MonitorZelnor.exe copies of this Wine prefix (not a desktop's
+# explorer that started one).
 program_pids() {
     local pid
-    for pid in $(pgrep -f 'MonitorZelnor\.exe' || true); do
+    for pid in $(pgrep -f '^[^ ]*MonitorZelnor\.exe( |$)' || true); do
         tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
     done
     return 0

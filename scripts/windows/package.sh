@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows installer build/windows/package/MonitorZelnor-<version>-setup.exe (NSIS),
-# then tests it under Wine unless MZ_PACKAGE_TEST=0: per-user and all-users installs, upgrade
-# over a running copy, the autostart shortcut, uninstall and purge, two users' sessions (the
-# scenarios in installer-scenarios.sh).
+# Builds the Windows installers in build/windows/package: the setup
+# MonitorZelnor-<version>-setup.exe (NSIS) and the per-machine package MonitorZelnor-<version>.msi
+# (msitools), then tests them under Wine unless MZ_PACKAGE_TEST=0: per-user and all-users
+# installs, upgrade over a running copy, the autostart shortcut, uninstall and purge, two users'
+# sessions (installer-scenarios.sh); a chain's deployment with both, while the monitor runs on
+# another desktop (deployment-scenarios.sh).
 #   scripts/windows/package.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -37,8 +39,11 @@ setup=$out/MonitorZelnor-$version-setup.exe
 makensis -V2 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" \
     -DRESOURCES="$root/resources" "$root/app/win32/installer/MonitorZelnor.nsi"
 log "built $setup"
+msi=$out/MonitorZelnor-$version.msi
+"$root/scripts/windows/msi.sh" "$stage" "$version" "$msi"
 
 if [[ ${MZ_PACKAGE_TEST:-1} != 0 ]]; then
-    MZ_INSTALLER=$setup MZ_TEST_SECONDS=${MZ_TEST_SECONDS:-600} \
-        "$root/scripts/windows/frontend-test.sh" "$build" installer
+    MZ_INSTALLER=$setup MZ_MSI=$msi MZ_STAGE=$stage MZ_VERSION=$version \
+        MZ_TEST_SECONDS=${MZ_TEST_SECONDS:-600} \
+        "$root/scripts/windows/frontend-test.sh" "$build" installer deployment
 fi
