@@ -13,7 +13,7 @@ namespace {
 constexpr const wchar_t* SharedEventAccess = L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;OW)";
 
 std::wstring FullPath(std::wstring_view folder) {
-    const std::wstring given(folder);
+    std::wstring given(folder);
     std::vector<wchar_t> full(MAX_PATH);
     for (;;) {
         const DWORD length =
