@@ -29,7 +29,9 @@ std::wstring WithoutSeparator(std::wstring folder) {
 
 InstallerLink::InstallerLink(const std::string& programDirectory, HWND window, UINT message)
     : folder_(WidenFolder(programDirectory)), window_(window), message_(message),
-      event_(CreateSharedEvent(EndEventName(folder_))) {
+      // An event someone else made first is not listened to: whoever made it could end this
+      // copy at will. The installers then find the copy in use, as one of an earlier build.
+      event_(CreateNewSharedEvent(EndEventName(folder_))) {
     if (event_ && !RegisterWaitForSingleObject(&wait_, event_.Get(), &Heard, this, INFINITE,
                                                WT_EXECUTEONLYONCE)) {
         wait_ = nullptr;

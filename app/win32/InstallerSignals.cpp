@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <sddl.h>
+#include <utility>
 #include <vector>
 
 namespace mz::win {
@@ -66,7 +67,10 @@ std::wstring DoneEventName(std::wstring_view folder) {
     return L"Global\\MonitorZelnor.Done." + FolderKey(folder);
 }
 
-KernelHandle CreateSharedEvent(const std::wstring& name) {
+namespace {
+
+// The event, and whether it was there before this call.
+KernelHandle OpenOrCreate(const std::wstring& name, bool& existed) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ConvertStringSecurityDescriptorToSecurityDescriptorW(SharedEventAccess, SDDL_REVISION_1,
                                                          &descriptor, nullptr);
@@ -74,8 +78,23 @@ KernelHandle CreateSharedEvent(const std::wstring& name) {
     SECURITY_ATTRIBUTES attributes{};
     attributes.nLength = sizeof attributes;
     attributes.lpSecurityDescriptor = descriptor;
-    return KernelHandle(
+    KernelHandle event(
         CreateEventW(descriptor != nullptr ? &attributes : nullptr, TRUE, FALSE, name.c_str()));
+    existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    return event;
+}
+
+} // namespace
+
+KernelHandle CreateSharedEvent(const std::wstring& name) {
+    bool existed = false;
+    return OpenOrCreate(name, existed);
+}
+
+KernelHandle CreateNewSharedEvent(const std::wstring& name) {
+    bool existed = false;
+    KernelHandle event = OpenOrCreate(name, existed);
+    return existed ? KernelHandle() : std::move(event);
 }
 
 KernelHandle OpenSharedEvent(const std::wstring& name, DWORD access) {

@@ -31,6 +31,9 @@ std::wstring DoneEventName(std::wstring_view folder);
 // system account, the administrators and the creator may signal it, so that an installer in any
 // session, run by any of them, reaches a copy in the user's.
 KernelHandle CreateSharedEvent(const std::wstring& name);
+// The same, only when this call creates it: empty when someone made it before (whoever that is
+// could signal it at will).
+KernelHandle CreateNewSharedEvent(const std::wstring& name);
 // The named event when it exists; an empty handle when not.
 KernelHandle OpenSharedEvent(const std::wstring& name, DWORD access);
 

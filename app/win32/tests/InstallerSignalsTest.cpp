@@ -30,6 +30,14 @@ TEST(FolderKey, IsOneForEverySpellingOfAFolder) {
     EXPECT_EQ(DoneEventName(L"c:\\tervo\\"), L"Global\\MonitorZelnor.Done." + tervo);
 }
 
+TEST(SharedEvent, OneMadeBeforeIsNotTakenForOurOwn) {
+    const std::wstring name = L"Global\\MonitorZelnor.Test.Squatted";
+    const KernelHandle first = CreateNewSharedEvent(name);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(CreateNewSharedEvent(name)) << "someone made it before";
+    EXPECT_TRUE(CreateSharedEvent(name)) << "opened, for those who only signal it";
+}
+
 // Runs the helper beside this test program; its exit code.
 DWORD Helper(const std::wstring& arguments) {
     wchar_t self[MAX_PATH] = {};
