@@ -107,6 +107,23 @@ expect_brought_back() {
         fail "the installer started a copy on its own desktop"
 }
 
+# upgrade_while_running DIR COMMAND: the monitor started from DIR on the other desktop, then
+# the upgrade COMMAND: exit code 0, the copy brought back, the settings byte for byte unchanged.
+upgrade_while_running() {
+    local dir=$1 command=$2 old before
+    start_on_other_desktop "$dir"
+    wait_for 30 running_on_other_desktop || fail "the monitor did not start on the other desktop"
+    wait_for 10 one_copy_running || fail "not one copy running: $(program_pids)"
+    old=$(program_pids)
+    before=$(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini)
+    watch_up "$dir"
+    expect_code "the upgrade" 0 "$command"
+    expect_brought_back "$dir" "$old"
+    stop_watching_up
+    [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini) == "$before" ]] ||
+        fail "the upgrade changed the pharmacy's or the program's settings"
+}
+
 scenario_deployment_msi() {
     local dir=$work/Filial msi=$work/packages/current.msi next=$work/packages/next.msi
     local rebuilt=$work/packages/rebuilt.msi send=$work/filial-zelnor/ENV/ reply=$work/filial-zelnor/REC/
@@ -154,20 +171,9 @@ scenario_deployment_msi() {
     rm -rf "$dir/LogZelnor"
 
     step "the next version with no properties, the monitor running on the other desktop"
-    start_on_other_desktop "$dir"
-    wait_for 30 running_on_other_desktop || fail "the monitor did not start on the other desktop"
-    wait_for 10 one_copy_running || fail "not one copy running"
-    local old before
-    old=$(program_pids)
-    before=$(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini)
-    watch_up "$dir"
-    expect_code "the upgrade" 0 "start /wait msiexec /i $(winpath "$next") /qn"
-    expect_brought_back "$dir" "$old"
-    stop_watching_up
-    [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini) == "$before" ]] ||
-        fail "the upgrade changed the pharmacy's or the program's settings"
+    upgrade_while_running "$dir" "start /wait msiexec /i $(winpath "$next") /qn"
     [[ $(msi_products | wc -l) == 1 ]] || fail "$(msi_products | wc -l) entries in Apps after the upgrade"
-    local product
+    local product before
     product=$(msi_products)
 
     step "the same version rebuilt replaces it; an older version is refused"
@@ -207,19 +213,10 @@ scenario_deployment_setup() {
     close_copy
 
     step "the setup's next version, silent, for all users, the monitor running on the other desktop"
-    start_on_other_desktop "$dir"
-    wait_for 30 running_on_other_desktop || fail "the monitor did not start on the other desktop"
-    local old before
-    old=$(program_pids)
-    before=$(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini)
-    watch_up "$dir"
-    expect_code "the upgrade" 0 "start /wait $(winpath "$next") /S /ALLUSERS /D=$w"
-    expect_brought_back "$dir" "$old"
-    stop_watching_up
-    [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini) == "$before" ]] ||
-        fail "the upgrade changed the settings"
+    upgrade_while_running "$dir" "start /wait $(winpath "$next") /S /ALLUSERS /D=$w"
 
     step "an upgrade that fails part-way (a file another program holds): its code, the program back"
+    local old before
     old=$(program_pids)
     hold_file "$w\\libmariadb.dll"
     watch_up "$dir"
