@@ -18,6 +18,11 @@ constexpr const char* MonitorSection = "MONITOR";
 constexpr const char* PrometheusKey = "prometheus";
 constexpr std::int32_t DefaultBranch = 2;
 constexpr std::int64_t SecondsPerMinute = 60;
+// A file held by a reader is tried again this often, this far apart.
+constexpr int ReplaceTries = 20;
+constexpr std::chrono::milliseconds ReplaceRetryPause{50};
+constexpr int AccessDenied = 5;
+constexpr int SharingViolation = 32;
 // The names the file is written under before it is put in place, tried in this order.
 constexpr const char* TemporarySuffixes[] = {".tmp", ".1.tmp", ".2.tmp"};
 
@@ -179,10 +184,27 @@ void MetricsFile::PutInPlace(platform::File file, const std::string& temporary,
         throw Exception(platform::FileErrorMessage("Cannot create file", temporary, error.Error()));
     }
     try {
-        files.ReplaceFileAtomically(temporary, path);
+        ReplaceRetrying(temporary, path);
     } catch (const platform::SystemError& error) {
         files.DeleteFile(temporary);
         throw Exception(platform::FileErrorMessage("Cannot create file", path, error.Error()));
+    }
+}
+
+// Windows refuses to replace a file a reader holds open, as an exporter does while it serves
+// a scrape: tried again for about a second before the write counts as failed.
+void MetricsFile::ReplaceRetrying(const std::string& temporary, const std::string& path) const {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            services_.files.ReplaceFileAtomically(temporary, path);
+            return;
+        } catch (const platform::SystemError& error) {
+            const int code = error.Error().code;
+            if ((code != AccessDenied && code != SharingViolation) || attempt == ReplaceTries) {
+                throw;
+            }
+        }
+        services_.sleeper.Sleep(ReplaceRetryPause);
     }
 }
 

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace mz::test {
 namespace {
@@ -93,12 +97,17 @@ public:
         return FileSystem::WriteSome(handle, data, size);
     }
     void ReplaceFileAtomically(const std::string& from, const std::string& to) const override {
-        if (fail == Fail::Replace) {
+        ++replaces;
+        if (fail == Fail::Replace || replaceRefusals > 0) {
+            --replaceRefusals;
             throw platform::SystemError({5, "Permission denied"});
         }
         FileSystem::ReplaceFileAtomically(from, to);
     }
     Fail fail = Fail::Nothing;
+    // The next replaces refused, as Windows refuses while a reader holds the file.
+    mutable int replaceRefusals = 0;
+    mutable int replaces = 0;
 };
 
 // A program directory that is also the working directory (the month log's place), with a
@@ -330,6 +339,43 @@ TEST_F(MetricsBench, MissingFolderIsLoggedOnce) {
         << lines[0];
     EXPECT_TRUE(FolderEntries().empty());
 }
+
+// An exporter reading the file for a scrape holds it open; Windows then refuses to replace it
+// for that moment. The write is tried again and succeeds.
+TEST_F(MetricsBench, AReplaceRefusedForAMomentIsTriedAgain) {
+    SetKey(folder.Path());
+    files.replaces = 0;
+    files.replaceRefusals = 2;
+    metrics.Started();
+    EXPECT_EQ(files.replaces, 3);
+    EXPECT_EQ(sleeper.calls, 2);
+    EXPECT_EQ(Prom(), MetricsText(metrics.Current()));
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"monitor_zelnor.prom"});
+    EXPECT_TRUE(LogLines().empty());
+}
+
+#ifdef _WIN32
+// The same against the system: a reader holds the file for 300 ms while it is written.
+TEST_F(MetricsBench, AReaderHoldingTheFileDoesNotLoseTheWrite) {
+    SetKey(folder.Path());
+    const platform::FileSystem system;
+    const Services real{system, clock, platform::SystemSleeper(), regional};
+    MetricsFile written{dir.Path(), "2.3.0.4", real};
+    written.Started();
+    const HANDLE reader = CreateFileW(PromPath().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::thread scrape([reader] {
+        Sleep(300);
+        CloseHandle(reader);
+    });
+    written.Ended();
+    scrape.join();
+    EXPECT_NE(Prom().value_or("").find("monitor_zelnor_up 0\n"), std::string::npos);
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"monitor_zelnor.prom"});
+    EXPECT_TRUE(LogLines().empty());
+}
+#endif
 
 } // namespace
 } // namespace mz::test

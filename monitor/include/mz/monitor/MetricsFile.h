@@ -98,6 +98,7 @@ private:
     void WriteFile(const std::string& folder) const;
     void PutInPlace(platform::File file, const std::string& temporary,
                     const std::string& path) const;
+    void ReplaceRetrying(const std::string& temporary, const std::string& path) const;
     void ReportFailure(const std::string& text) noexcept;
 
     std::string programDirectory_;
