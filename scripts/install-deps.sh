@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core locales iproute2 util-linux procps python3 imagemagick strace
   clang-format clang-tidy shellcheck
   dpkg-dev fakeroot file lintian desktop-file-utils debootstrap debian-archive-keyring
-  g++-mingw-w64-x86-64-posix wine64 nsis wixl msitools
+  g++-mingw-w64-x86-64-posix wine64 nsis wixl msitools osslsigncode openssl ca-certificates
   prometheus prometheus-node-exporter curl
 )
 

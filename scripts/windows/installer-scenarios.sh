@@ -5,6 +5,8 @@
 #   installer_autostart  the Startup shortcut from another current folder: the log lands in
 #                        the program folder
 #   installer_allusers   /ALLUSERS into the pharmacy system's folder, its rights, uninstall, purge
+#   installer_signatures every shipped Windows file, installed, verifies against the signing
+#                        authority and nothing else
 #   installer_two_users  a second Windows user's copy ends quietly; it needs the instance lock
 #                        that holds across Wine servers (LockFileEx): with the lock of share
 #                        modes alone it fails
@@ -269,6 +271,36 @@ $expected"
     [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt) == "$pharmacy" ]] || fail "/PURGE changed the pharmacy's files"
 }
 
+# verifies FILE CAFILE: FILE's Authenticode signature holds up to the authority CAFILE.
+verifies() { osslsigncode verify -CAfile "$2" -in "$1" >/dev/null 2>&1; }
+
+# Every Windows file shipped is signed: after an install, each program, library and the
+# uninstaller in the folder, and the setup and the MSI themselves, verify against the build's
+# test authority, and none against the system's certificate bundle; a copy with one byte
+# changed verifies against nothing.
+scenario_installer_signatures() {
+    if [[ -n ${MZ_SIGN_PKCS12:-}${MZ_SIGN_PKCS11_MODULE:-} ]]; then
+        step "signed with the chain's own certificate: verify it with that certificate's authority"
+        return 0
+    fi
+    local dir=$work/Assinado ca system=/etc/ssl/certs/ca-certificates.crt file
+    ca=$("$MZ_SCRIPTS_DIR/windows/sign.sh" --test-ca)
+    make_pharmacy_folder "$dir"
+    run_setup /ALLUSERS "/D=$(winpath "$dir")"
+    wait_for 30 one_copy_running || fail "the program is not running after the install"
+    local files=("$dir"/*.exe "$dir"/*.dll "$(setup_exe)" "$MZ_MSI")
+    [[ ${#files[@]} == 6 ]] || fail "unexpected files: ${files[*]}"
+    for file in "${files[@]}"; do
+        verifies "$file" "$ca" || fail "$file does not verify against the test authority"
+        ! verifies "$file" "$system" || fail "$file verifies against the system's bundle"
+    done
+    cp "$dir/MonitorZelnor.exe" "$work/changed.exe"
+    printf '\x01' | dd of="$work/changed.exe" bs=1 seek=4096 conv=notrunc 2>/dev/null
+    ! verifies "$work/changed.exe" "$ca" || fail "a changed copy still verifies"
+    close_copy
+    uninstall HKLM "$dir" /PURGE
+}
+
 make_pharmacy_folder() {
     mkdir -p "$1"
     write_settings "$1"
@@ -377,6 +409,7 @@ scenario_installer_interactive() {
 }
 
 scenario_installer() {
+    scenario_installer_signatures
     scenario_installer_user
     scenario_installer_autostart
     scenario_installer_allusers

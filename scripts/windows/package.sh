@@ -30,6 +30,10 @@ cp "$build/bin/MonitorZelnor.exe" "$build/bin/MonitorZelnorHelper.exe" "$build/b
     "$stage/"
 x86_64-w64-mingw32-strip "$stage/MonitorZelnor.exe" "$stage/MonitorZelnorHelper.exe" \
     "$stage/libmariadb.dll"
+# Every shipped Windows file is signed (sign.sh says with what); the setup signs its uninstaller
+# and itself as makensis writes them.
+sign=$root/scripts/windows/sign.sh
+"$sign" "$stage/MonitorZelnor.exe" "$stage/MonitorZelnorHelper.exe" "$stage/libmariadb.dll"
 # The authentication plugins are built into libmariadb.dll (see deps.sh). Its licence: the
 # source's COPYING.LIB when the cache kept it, else the same LGPL 2.1 text from Debian.
 licence=$(find "$deps" -name COPYING.LIB -print -quit)
@@ -37,10 +41,11 @@ cp "${licence:-/usr/share/common-licenses/LGPL-2.1}" "$stage/COPYING.LIB"
 
 setup=$out/MonitorZelnor-$version-setup.exe
 makensis -V2 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" \
-    -DRESOURCES="$root/resources" "$root/app/win32/installer/MonitorZelnor.nsi"
+    -DRESOURCES="$root/resources" -DSIGN="$sign" "$root/app/win32/installer/MonitorZelnor.nsi"
 log "built $setup"
 msi=$out/MonitorZelnor-$version.msi
 "$root/scripts/windows/msi.sh" "$stage" "$version" "$msi"
+"$sign" "$msi"
 
 if [[ ${MZ_PACKAGE_TEST:-1} != 0 ]]; then
     MZ_INSTALLER=$setup MZ_MSI=$msi MZ_STAGE=$stage MZ_VERSION=$version \

@@ -1,6 +1,7 @@
 ; The Windows installer of MonitorZelnor.
 ;   makensis -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> -DVERSION=<the version in project() of CMakeLists.txt>
-;            -DRESOURCES=<folder with the icon> MonitorZelnor.nsi
+;            -DRESOURCES=<folder with the icon> [-DSIGN=<a command that signs the file it is given>]
+;            MonitorZelnor.nsi
 ; Options of the setup:
 ;   /S         silent
 ;   /ALLUSERS  for every user of the PC (administrator rights): autostart in the all-users
@@ -37,6 +38,11 @@ RequestExecutionLevel user
 
 Name "${APP}"
 OutFile "${OUTFILE}"
+; The uninstaller and the setup are signed as they are written (scripts/windows/sign.sh).
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 ; No InstallDir: .onInit chooses the folder when /D= names none.
 Icon "${RESOURCES}\MonitorZelnor.ico"
 UninstallIcon "${RESOURCES}\MonitorZelnor.ico"
