@@ -4,6 +4,7 @@
 #include "SingleInstance.h"
 #include "mz/Services.h"
 #include "mz/data/UDM.h"
+#include "mz/platform/EventLog.h"
 #include "mz/platform/InstanceLock.h"
 #include "mz/platform/Regional.h"
 #include "mz/platform/System.h"
@@ -34,10 +35,12 @@ int RunMonitorZelnor(int argc, char** argv, std::chrono::milliseconds tickPeriod
     const Services services{platform::SystemFileSystem(), SystemClock(), platform::SystemSleeper(),
                             regional.Current()};
     const Desktop desktop;
+    const std::unique_ptr<IEventLog> events = platform::OpenSystemEventLog();
 
     // Declared in creation order, so released in reverse: the data module, then the window (its
     // timer stops and its tray icon goes).
-    TFrmInicio window(FrmInicioSetup{programDirectory, tickPeriod}, services, desktop, regional);
+    TFrmInicio window(FrmInicioSetup{programDirectory, tickPeriod}, services, *events, desktop,
+                      regional);
     TDM dm(programDirectory, services.files, services.sleeper);
     const DataModuleAttachment attachment(window.Core(), dm);
     const SingleInstanceServer server(programDirectory,

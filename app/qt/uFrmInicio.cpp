@@ -31,10 +31,11 @@ QString FromCp1252(std::string_view text) {
 
 } // namespace
 
-TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services,
+TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
                        const Desktop& desktop, RegionalSettingsOwner& regional, QWidget* parent)
     : QWidget(parent), desktop_(desktop), regional_(regional),
-      core_(setup.programDirectory, services, *this), ui_(std::make_unique<Ui::TFrmInicio>()),
+      core_(setup.programDirectory, services, *this, events),
+      ui_(std::make_unique<Ui::TFrmInicio>()),
       tmrTempo_(this), TrayMenu_(this), IconeTray_(this) {
     InitProgramResources();
     BuildLayout();

@@ -35,9 +35,10 @@ class TFrmInicio : public QWidget, public IMonitorView {
     Q_OBJECT
 
 public:
-    // regional, behind services.regional, is read again when the system's locale changes.
-    TFrmInicio(const FrmInicioSetup& setup, const Services& services, const Desktop& desktop,
-               RegionalSettingsOwner& regional, QWidget* parent = nullptr);
+    // regional, behind services.regional, is read again when the system's locale changes;
+    // events is the system's log.
+    TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
+               const Desktop& desktop, RegionalSettingsOwner& regional, QWidget* parent = nullptr);
     ~TFrmInicio() override;
     TFrmInicio(const TFrmInicio&) = delete;
     TFrmInicio& operator=(const TFrmInicio&) = delete;

@@ -57,9 +57,9 @@ void FitLabel(HWND label) {
 
 } // namespace
 
-TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services,
+TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
                        RegionalSettingsOwner& regional, MessageLoop& loop)
-    : regional_(regional), loop_(loop), core_(setup.programDirectory, services, *this),
+    : regional_(regional), loop_(loop), core_(setup.programDirectory, services, *this, events),
       pictures_(setup.instance), background_(CreateSolidBrush(RGB(255, 255, 255))) {
     application_.emplace(setup.instance, pictures_.iconSmall.Get(), pictures_.iconLarge.Get(),
                          ButtonHandlers());

@@ -31,7 +31,7 @@ struct FrmInicioSetup {
 // Its taskbar button is the application window's, which owns it.
 class TFrmInicio : public IMonitorView {
 public:
-    TFrmInicio(const FrmInicioSetup& setup, const Services& services,
+    TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
                RegionalSettingsOwner& regional, MessageLoop& loop);
     ~TFrmInicio() override;
     TFrmInicio(const TFrmInicio&) = delete;

@@ -7,6 +7,7 @@
 #include "Win32.h"
 #include "mz/Services.h"
 #include "mz/data/UDM.h"
+#include "mz/platform/EventLog.h"
 #include "mz/platform/InstanceLock.h"
 #include "mz/platform/Regional.h"
 #include "mz/platform/System.h"
@@ -41,11 +42,12 @@ int RunMonitorZelnor(int showCommand, std::chrono::milliseconds tickPeriod) {
                             regional.Current()};
     MessageLoop loop;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
+    const std::unique_ptr<IEventLog> events = platform::OpenSystemEventLog();
 
     // Declared in creation order, so released in reverse: the data module, then the window (its
     // timer stops and its tray icon goes).
-    TFrmInicio window(FrmInicioSetup{instance, programDirectory, tickPeriod}, services, regional,
-                      loop);
+    TFrmInicio window(FrmInicioSetup{instance, programDirectory, tickPeriod}, services, *events,
+                      regional, loop);
     TDM dm(programDirectory, services.files, services.sleeper);
     const DataModuleAttachment attachment(window.Core(), dm);
 

@@ -71,7 +71,7 @@ struct Monitor {
 struct Metrics {
     Metrics(Monitor& m, bool on)
         : settings(m.programDirectory + "monitor_zelnor.ini", m.services.files, m.services.sleeper),
-          metrics(m.programDirectory, ProgramVersion(), m.services) {
+          metrics(m.programDirectory, ProgramVersion(), m.services, {}) {
         const std::string folder = m.programDirectory + "prometheus";
         std::filesystem::create_directories(folder);
         settings.WriteString("MONITOR", "prometheus", on ? folder : "");

@@ -74,8 +74,10 @@ void MetricsFile::RunningTest::Done(ActivityOutcome::Kind kind) noexcept {
 }
 
 MetricsFile::MetricsFile(std::string programDirectory, std::string version,
-                         const Services& services)
-    : programDirectory_(std::move(programDirectory)), services_(services) {
+                         const Services& services,
+                         std::function<void(const std::string& text)> failed)
+    : programDirectory_(std::move(programDirectory)), services_(services),
+      failed_(std::move(failed)) {
     state_.version = std::move(version);
 }
 
@@ -217,6 +219,13 @@ void MetricsFile::ReportFailure(const std::string& text) noexcept {
         WriteLog(services_, MetricsFailureLogMessage + text);
     } catch (...) {
         // The log is the last place this could go.
+    }
+    try {
+        if (failed_) {
+            failed_(text);
+        }
+    } catch (...) {
+        // As above.
     }
 }
 

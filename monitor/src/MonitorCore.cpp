@@ -1,6 +1,7 @@
 #include "mz/monitor/MonitorCore.h"
 
 #include "mz/Exception.h"
+#include "mz/IniFile.h"
 #include "mz/log/uLog.h"
 #include "mz/monitor/uMonitorZelnor.h"
 
@@ -9,10 +10,19 @@
 
 namespace mz {
 
-MonitorCore::MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view)
+namespace {
+
+constexpr std::int32_t DefaultBranch = 2;
+
+} // namespace
+
+MonitorCore::MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view,
+                         IEventLog& events)
     : programDirectory_(std::move(programDirectory)), services_(services), view_(view),
       intervalFile_(programDirectory_, services.files, services.sleeper),
-      metrics_(programDirectory_, ProgramVersion(), services),
+      events_(events, [this] { return BranchCode(); }, programDirectory_),
+      metrics_(programDirectory_, ProgramVersion(), services,
+               [this](const std::string& text) { events_.MetricsFailed(text); }),
       guard_(
           [this](const std::string& text) {
               const MetricsFile::ErrorBoxOpen shown(metrics_);
@@ -21,10 +31,16 @@ MonitorCore::MonitorCore(std::string programDirectory, const Services& services,
           [this](const std::string& text) { LogOverflow(text); },
           [this](std::function<void()> later) { view_.Post(std::move(later)); }),
       window_(view_, guard_,
-              {intervalFile_, services_, [this] { FormShow(); }, [this] { metrics_.Started(); }}) {}
+              {intervalFile_, services_, [this] { FormShow(); },
+               [this] {
+                   metrics_.Started();
+                   events_.Started();
+               },
+               [this](const std::string& text) { events_.StartUpFailed(text); }}) {}
 
 MonitorCore::~MonitorCore() {
     metrics_.Ended();
+    events_.Ended();
 }
 
 void MonitorCore::AttachDataModule(IDataModule& dm) {
@@ -66,9 +82,10 @@ void MonitorCore::RunDueTest() {
     {
         const MonitorCycle::RunningTest running(cycle_);
         MetricsFile::RunningTest measured(metrics_);
-        outcome = test_->Run();
+        outcome = RunTestReportingFailure();
         measured.Done(outcome.kind);
     }
+    events_.TestEnded(outcome);
     if (outcome.kind == ActivityOutcome::Kind::Good) {
         view_.ShowStatus(ActivityStatusText(outcome.moment, services_.regional));
         return;
@@ -79,6 +96,29 @@ void MonitorCore::RunDueTest() {
         return;
     }
     WriteLog(services_, NoReplyLogMessage);
+}
+
+// A test that fails with a message is one event too; the message goes on to its box.
+ActivityOutcome MonitorCore::RunTestReportingFailure() {
+    try {
+        return test_->Run();
+    } catch (const std::exception& e) {
+        events_.TestFailed(ErrorMessageText(e.what()));
+        throw;
+    } catch (...) {
+        events_.TestFailed(ErrorMessageText("Unknown error"));
+        throw;
+    }
+}
+
+// As the activity test reads it; 0 when the settings cannot be read just now.
+std::int32_t MonitorCore::BranchCode() const noexcept {
+    try {
+        return TIniFile(programDirectory_ + "sistema_tervo.ini", services_.files, services_.sleeper)
+            .ReadInteger("FilialMatriz", "CodLogica", DefaultBranch);
+    } catch (...) {
+        return 0;
+    }
 }
 
 void MonitorCore::RunGuarded(const std::function<void()>& handler) noexcept {

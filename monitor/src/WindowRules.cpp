@@ -21,11 +21,11 @@ void WindowRules::Created() noexcept {
     firstActivation_ = true;
     // A failure of start-up is shown before start-up goes on, each in a box of its own.
     std::string text = IntervalText(MinInterval);
-    guard_.RunReportingNow([&] {
+    RunStartUpStep([&] {
         hooks_.intervalFile.CreateIfMissing();
         text = IntervalText(hooks_.intervalFile.Read(0));
     });
-    guard_.RunReportingNow([&] { view_.SetIntervalText(text); });
+    RunStartUpStep([&] { view_.SetIntervalText(text); });
     if (hooks_.created) {
         hooks_.created();
     }
@@ -157,8 +157,21 @@ void WindowRules::FirstShow() {
     // The show handler runs before anything is on screen, and its failure is shown then: the
     // window comes up once the box has been closed.
     shownOnce_ = true;
-    guard_.RunReportingNow(hooks_.showHandler);
+    RunStartUpStep(hooks_.showHandler);
     view_.CentreOnScreen();
+}
+
+void WindowRules::RunStartUpStep(const std::function<void()>& step) {
+    guard_.RunReportingNow([&] {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            if (hooks_.startUpFailed) {
+                hooks_.startUpFailed(ErrorMessageText(e.what()));
+            }
+            throw;
+        }
+    });
 }
 
 } // namespace mz

@@ -18,7 +18,8 @@ WindowBench::~WindowBench() {
 TFrmInicio& WindowBench::Create(const platform::FileSystem& files) {
     services = std::make_unique<Services>(Services{files, clock, sleeper, regionalOwner.Current()});
     window =
-        std::make_unique<TFrmInicio>(FrmInicioSetup{dir.Path()}, *services, desktop, regionalOwner);
+        std::make_unique<TFrmInicio>(FrmInicioSetup{dir.Path()}, *services, events, desktop,
+                                     regionalOwner);
     return *window;
 }
 

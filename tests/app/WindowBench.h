@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "IntervalEdit.h"
+#include "RecordingEventLog.h"
 #include "TestClock.h"
 #include "TestFiles.h"
 #include "TestRegional.h"
@@ -98,6 +99,7 @@ public:
     RegionalSettings regional = BrazilianRegional();
     RegionalSettingsOwner regionalOwner{[this] { return regional; }};
     RecordingDesktop desktop{*this};
+    RecordingEventLog events;
     std::unique_ptr<Services> services;
     std::unique_ptr<TFrmInicio> window;
 

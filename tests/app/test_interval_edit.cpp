@@ -41,7 +41,8 @@ public:
     RegionalSettings regional;
     Services services{platform::SystemFileSystem(), clock, test::NoSleeper(), regional};
     NoView view;
-    MonitorCore core{dir.Path(), services, view};
+    SilentEventLog events;
+    MonitorCore core{dir.Path(), services, view, events};
     TIntervalEdit edit;
     int beeps = 0;
 };

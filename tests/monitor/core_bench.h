@@ -3,6 +3,7 @@
 // A monitor core on a temporary program and working directory, with a view and an activity
 // test that record what the core does with them.
 
+#include "RecordingEventLog.h"
 #include "TestClock.h"
 #include "TestFiles.h"
 #include "TestRegional.h"
@@ -143,7 +144,8 @@ public:
     std::function<ActivityOutcome()> testBody = [] {
         return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}, {}};
     };
-    MonitorCore core{dir.Path(), services, view};
+    RecordingEventLog events;
+    MonitorCore core{dir.Path(), services, view, events};
 
 private:
     class ScriptedTest : public IActivityTest {

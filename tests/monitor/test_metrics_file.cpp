@@ -8,6 +8,7 @@
 #include "mz/monitor/MetricsFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -139,7 +140,9 @@ protected:
     MetricsFiles files;
     RegionalSettings regional = BrazilianRegional();
     Services services{files, clock, sleeper, regional};
-    MetricsFile metrics{dir.Path(), "2.3.0.4", services};
+    std::vector<std::string> failures; // told to the system's log
+    MetricsFile metrics{dir.Path(), "2.3.0.4", services,
+                        [this](const std::string& text) { failures.push_back(text); }};
 };
 
 TEST_F(MetricsBench, WritesNothingWithoutTheKey) {
@@ -251,6 +254,9 @@ TEST_P(MetricsFailure, LogsOnceAndLeavesTheOldFile) {
                                  folder.Path() + GetParam().expectedFile + "\". " +
                                  GetParam().expectedLine;
     EXPECT_EQ(LogLines(), std::vector<std::string>{expected});
+    // Once, as the month log, to the system's log.
+    EXPECT_EQ(failures,
+              std::vector<std::string>{expected.substr(std::strlen(MetricsFailureLogMessage))});
     EXPECT_EQ(Prom(), before);
     EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"monitor_zelnor.prom"});
 }
@@ -360,7 +366,7 @@ TEST_F(MetricsBench, AReaderHoldingTheFileDoesNotLoseTheWrite) {
     SetKey(folder.Path());
     const platform::FileSystem system;
     const Services real{system, clock, platform::SystemSleeper(), regional};
-    MetricsFile written{dir.Path(), "2.3.0.4", real};
+    MetricsFile written{dir.Path(), "2.3.0.4", real, {}};
     written.Started();
     const HANDLE reader = CreateFileW(PromPath().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,8 +81,10 @@ public:
         MetricsFile& metrics_;
     };
 
-    // programDirectory ends with the path separator.
-    MetricsFile(std::string programDirectory, std::string version, const Services& services);
+    // programDirectory ends with the path separator. failed hears the failure the month log
+    // gets, once a run.
+    MetricsFile(std::string programDirectory, std::string version, const Services& services,
+                std::function<void(const std::string& text)> failed);
 
     void Started() noexcept; // up 1
     void Ended() noexcept;   // up 0, for a clean end
@@ -103,6 +106,7 @@ private:
 
     std::string programDirectory_;
     const Services& services_;
+    std::function<void(const std::string& text)> failed_;
     MonitorMetrics state_;
     int openBoxes_ = 0;
     bool failureLogged_ = false;

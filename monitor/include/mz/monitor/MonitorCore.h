@@ -3,6 +3,7 @@
 #include "mz/Services.h"
 #include "mz/data/DataModule.h"
 #include "mz/monitor/ActivityTest.h"
+#include "mz/monitor/EventReporter.h"
 #include "mz/monitor/HandlerGuard.h"
 #include "mz/monitor/IntervalRules.h"
 #include "mz/monitor/MetricsFile.h"
@@ -35,8 +36,10 @@ inline constexpr const char* NoReplyLogMessage = "Falha ao obter a resposta do z
 // monthly log instead.
 class MonitorCore {
 public:
-    // programDirectory ends with the path separator. Nothing here outlives the view.
-    MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view);
+    // programDirectory ends with the path separator. Nothing here outlives the view, nor the
+    // system's log the events go to.
+    MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view,
+                IEventLog& events);
     MonitorCore(const MonitorCore&) = delete;
     MonitorCore& operator=(const MonitorCore&) = delete;
     ~MonitorCore();
@@ -66,11 +69,14 @@ private:
     void RunDueTest();
     void FormShow();
     void LogOverflow(const std::string& text) noexcept;
+    ActivityOutcome RunTestReportingFailure();
+    std::int32_t BranchCode() const noexcept;
 
     std::string programDirectory_;
     const Services& services_;
     IMonitorView& view_;
     IntervalFile intervalFile_;
+    EventReporter events_;
     MetricsFile metrics_;
     HandlerGuard guard_;
     MonitorCycle cycle_;

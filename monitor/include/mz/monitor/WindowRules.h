@@ -19,6 +19,8 @@ public:
         const Services& services;
         std::function<void()> showHandler; // the first showing: connects the data module
         std::function<void()> created;     // the window exists and its field is filled
+        // A step of start-up failed with this box text (before the box opens).
+        std::function<void(const std::string& text)> startUpFailed;
     };
 
     WindowRules(IMonitorView& view, HandlerGuard& guard, Hooks hooks);
@@ -51,6 +53,7 @@ private:
     void HideToTray();
     void ShowFromTray();
     void FirstShow();
+    void RunStartUpStep(const std::function<void()>& step);
     void Save();
 
     IMonitorView& view_;
