@@ -24,4 +24,18 @@ const char* JournalMessageId(EventId id) noexcept {
     return "";
 }
 
+std::uint32_t EventMessageId(EventId id) noexcept {
+    const auto code = static_cast<std::uint32_t>(id);
+    switch (LevelOf(id)) {
+    case EventLevel::Error:
+        return 0xC0000000U | code;
+    case EventLevel::Warning:
+        return 0x80000000U | code;
+    case EventLevel::Notice:
+    case EventLevel::Information:
+        break;
+    }
+    return 0x40000000U | code;
+}
+
 } // namespace mz::platform

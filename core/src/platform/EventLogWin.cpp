@@ -37,23 +37,9 @@ WORD TypeOf(EventLevel level) noexcept {
     return EVENTLOG_INFORMATION_TYPE;
 }
 
-// The message's id as the message compiler makes it: the severity in the top two bits.
-DWORD MessageIdOf(EventId id) noexcept {
-    const DWORD code = static_cast<DWORD>(id);
-    switch (LevelOf(id)) {
-    case EventLevel::Error:
-        return 0xC0000000U | code;
-    case EventLevel::Warning:
-        return 0x80000000U | code;
-    case EventLevel::Notice:
-    case EventLevel::Information:
-        break;
-    }
-    return 0x40000000U | code;
-}
+} // namespace
 
-// The message's %1, %2, ... for the event.
-std::vector<std::wstring> InsertionStrings(const MonitorEvent& event) {
+std::vector<std::wstring> EventInsertionStrings(const MonitorEvent& event) {
     const std::wstring branch = std::to_wstring(event.branch);
     switch (event.id) {
     case EventId::Started:
@@ -74,6 +60,8 @@ std::vector<std::wstring> InsertionStrings(const MonitorEvent& event) {
     return {};
 }
 
+namespace {
+
 class WindowsEventLog : public IEventLog {
 public:
     // An unregistered source still logs: Event Viewer then shows the insertion strings without
@@ -92,12 +80,12 @@ public:
             return;
         }
         try {
-            const std::vector<std::wstring> strings = InsertionStrings(event);
+            const std::vector<std::wstring> strings = EventInsertionStrings(event);
             std::vector<LPCWSTR> pointers;
             for (const std::wstring& s : strings) {
                 pointers.push_back(s.c_str());
             }
-            ::ReportEventW(source_, TypeOf(LevelOf(event.id)), 0, MessageIdOf(event.id), nullptr,
+            ::ReportEventW(source_, TypeOf(LevelOf(event.id)), 0, EventMessageId(event.id), nullptr,
                            static_cast<WORD>(pointers.size()), 0,
                            pointers.empty() ? nullptr : pointers.data(), nullptr);
         } catch (...) {

@@ -2,7 +2,10 @@
 
 #include "mz/MonitorEvents.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mz::platform {
 
@@ -15,5 +18,12 @@ std::unique_ptr<IEventLog> OpenSystemEventLog();
 
 // The journal's MESSAGE_ID of an event (32 hexadecimal digits), the same on every PC.
 const char* JournalMessageId(EventId id) noexcept;
+// The id of the event's message in the Windows message table, as the message compiler makes
+// it: the severity in the top two bits, the event's id (what Event Viewer shows) below.
+std::uint32_t EventMessageId(EventId id) noexcept;
+#ifdef _WIN32
+// The event's %1, %2, ... in its Windows message.
+std::vector<std::wstring> EventInsertionStrings(const MonitorEvent& event);
+#endif
 
 } // namespace mz::platform
