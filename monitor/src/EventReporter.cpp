@@ -4,8 +4,10 @@
 
 namespace mz {
 
-EventReporter::EventReporter(IEventLog& log, BranchReader branch, std::string programDirectory)
-    : log_(log), branch_(std::move(branch)), programDirectory_(std::move(programDirectory)) {}
+EventReporter::EventReporter(IEventLog& log, BranchReader branch, std::string programDirectory,
+                             const Clock& clock)
+    : log_(log), branch_(std::move(branch)), programDirectory_(std::move(programDirectory)),
+      clock_(clock) {}
 
 void EventReporter::Report(EventId id, const std::string& text) noexcept {
     try {
@@ -30,6 +32,18 @@ void EventReporter::Ended() noexcept {
 
 void EventReporter::Failed(EventId id, const std::string& text) noexcept {
     ++failedTests_;
+    const auto now = clock_.Steady();
+    const bool repeated = failedTests_ > 1 && id == lastFailure_ && text == lastFailureText_;
+    if (repeated && now - lastFailureTold_ < RepeatAfter) {
+        return;
+    }
+    try {
+        lastFailureText_ = text;
+    } catch (...) {
+        lastFailureText_.clear();
+    }
+    lastFailure_ = id;
+    lastFailureTold_ = now;
     Report(id, text);
 }
 

@@ -68,8 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"GoodTestsSayNothing", {{}, {}, {}}, {}},
         SequenceCase{
             "FailedThenGoodAgain",
-            {{}, {Kind::NoReply}, {Kind::NoReply}, {}, {}},
-            {{EventId::NoReply, "", 1}, {EventId::NoReply, "", 2}, {EventId::Recovered, "", 2}}},
+            {{}, {Kind::NoReply}, {Kind::BadReply}, {}, {}},
+            {{EventId::NoReply, "", 1}, {EventId::BadReply, "", 2}, {EventId::Recovered, "", 2}}},
+        // The same failure again within the hour is not told again; the recovery counts it.
+        SequenceCase{
+            "ALastingFaultIsToldOnce",
+            {{Kind::NoReply}, {Kind::NoReply}, {Kind::NoReply}, {}, {Kind::NoReply}},
+            {{EventId::NoReply, "", 1}, {EventId::Recovered, "", 3}, {EventId::NoReply, "", 1}}},
         SequenceCase{"EveryKindOfFailure",
                      {{Kind::BadReply},
                       {Kind::StaleReply},
@@ -82,6 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {EventId::TestError, "Lost connection to server during query.", 4},
                       {EventId::Recovered, "", 4}}}),
     ByTitle);
+
+TEST(CoreEventsRepeat, ALastingFaultIsToldAgainEachHour) {
+    CoreBench bench;
+    bench.view.interval = "1";
+    bench.testBody = [&] {
+        bench.clock.steady += std::chrono::minutes(20);
+        return ActivityOutcome{Kind::NoReply, {}, {}};
+    };
+    bench.Ticks(7); // 20, 40, ..., 140 minutes
+    EXPECT_EQ(bench.events.Ids(),
+              (std::vector<EventId>{EventId::NoReply, EventId::NoReply, EventId::NoReply}));
+    std::vector<std::int32_t> counts;
+    for (const MonitorEvent& e : bench.events.events) {
+        counts.push_back(e.failedTests);
+    }
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{1, 4, 7}));
+}
 
 TEST(CoreEventsLife, StartEndAndEachFailedStartUpStep) {
     CoreBench bench;
