@@ -8,7 +8,7 @@ packages=(
   libmariadb-dev libssl-dev libsystemd-dev mariadb-server mariadb-client
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth openbox trayer xdotool x11-utils wmctrl xclip
-  fonts-dejavu-core locales iproute2 util-linux procps python3 imagemagick strace
+  fonts-dejavu-core locales iproute2 util-linux procps python3 imagemagick strace systemd
   clang-format clang-tidy shellcheck
   dpkg-dev fakeroot file lintian desktop-file-utils debootstrap debian-archive-keyring
   g++-mingw-w64-x86-64-posix wine64 nsis wixl msitools osslsigncode openssl ca-certificates

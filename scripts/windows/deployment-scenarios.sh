@@ -149,6 +149,7 @@ scenario_deployment_msi() {
         fail "monitor_zelnor.ini holds $(cat -A "$dir/monitor_zelnor.ini")"
     [[ $(msi_products | wc -l) == 1 ]] || fail "$(msi_products | wc -l) entries in Apps"
     [[ $(reg_value 'HKLM\Software\MonitorZelnor' InstallDir) == "$w\\" ]] || fail "the folder is not remembered"
+    expect_event_source "$dir"
     # Wine puts an all-users shortcut in the user's Startup folder.
     local menu link
     menu=$(user_programs)
@@ -194,6 +195,7 @@ scenario_deployment_msi() {
     [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini) == "$before" ]] ||
         fail "the removal changed the settings"
     [[ -z $(msi_products) ]] || fail "the entry in Apps stayed"
+    ! has_key "$event_source_key" || fail "the Event Log's source stayed registered"
     wait_for 15 none_running || fail "the removal left the program running"
     grep -q '^monitor_zelnor_up 0' "$dir/monitor_zelnor.prom" || fail "the copy did not end cleanly"
 }

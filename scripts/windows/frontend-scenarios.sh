@@ -527,6 +527,59 @@ scenario_stale_reply() {
     [[ $(cat "${reply}TesteAtividadeX.txt") == $'000197OK\r' ]] || fail "the old reply changed"
 }
 
+# reported ID: the program's output (Wine's debug channels) shows one ReportEventW of the
+# message id ID (0x...), with the event type the id's severity gives.
+reported() { grep -q "fixme:advapi:ReportEventW ([^,]*,0x000[124],0x0000,$1," "$work/program.log"; }
+# reported_string TEXT: one of the events' insertion strings was TEXT (Wine shows a
+# backslash doubled).
+reported_string() { grep -qF "eventlog:ReportEventW L\"${1//\\/\\\\}\"" "$work/program.log"; }
+
+# Every event reaches the Event Log, as Wine's debug channels show ReportEventW's calls: ids,
+# types and insertion strings. A first run with a login the server refuses (start-up failed,
+# tests failing with the server's message); a second one with a metrics folder that is not
+# there, the service silent, then answering badly, then well.
+scenario_events() {
+    local dir=$work/events send=$work/events-zelnor/ENV/ reply=$work/events-zelnor/REC/
+    mkdir -p "$send" "$reply"
+    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+        "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
+    sed -i 's/^usuario=.*/usuario=nobody\r/' "$dir/sistema_tervo.ini"
+    printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
+    step "started, start-up failed, a test failed with the server's message, ended"
+    WINEDEBUG=fixme+advapi,+eventlog start_program "$dir" MonitorZelnorFastTick.exe
+    wait_for 20 reported 0x40000001 || fail "no start (1) reported"
+    reported_string "$(winpath "$dir")\\" || fail "the start names no folder"
+    reported_string 2 || fail "the start names no branch"
+    wait_for 20 reported 0xc0000190 || fail "no failed start-up (400) reported"
+    reported_string "Access denied for user 'nobody'@'127.0.0.1' (using password: YES)" ||
+        fail "the failed start-up's text is not the server's message"
+    expect close-box
+    wait_for 30 reported 0xc0000067 || fail "no failed test (103) reported"
+    expect menu fechar
+    expect_program_exit
+    reported 0x40000002 || fail "no end (2) reported"
+
+    step "the metrics folder missing, no reply, a bad reply, the link good again"
+    write_settings "$dir" "[zelnor]" "envio=$(winpath "$send")" "resposta=$(winpath "$reply")" \
+        "tempo=1000" "[FilialMatriz]" "CodLogica=2"
+    printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$(winpath "$work/no-such-folder")" \
+        >"$dir/monitor_zelnor.ini"
+    WINEDEBUG=fixme+advapi,+eventlog start_program "$dir" MonitorZelnorFastTick.exe
+    wait_for 20 reported 0x8000012c || fail "no failed metrics write (300) reported"
+    wait_for 30 reported 0xc0000065 || fail "no test without reply (101) reported"
+    "$MZ_SIM" --send "$send" --reply "$reply" --mode bad >"$work/sim.log" 2>&1 &
+    SIM_PID=$!
+    wait_for 30 reported 0xc0000066 || fail "no bad reply (102) reported"
+    end_process "$SIM_PID" || true
+    "$MZ_SIM" --send "$send" --reply "$reply" --mode good >"$work/sim.log" 2>&1 &
+    SIM_PID=$!
+    wait_for 30 reported 0x400000c8 || fail "the link good again (200) was not reported"
+    expect menu fechar
+    expect_program_exit
+    end_process "$SIM_PID" || true
+    SIM_PID=""
+}
+
 # The metrics file: written by the Windows program as by the Linux one, LF line ends, one
 # rename from a temporary name; promtool accepts it; up 0 after Fechar.
 scenario_prometheus() {
@@ -575,7 +628,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/deployment-scenarios.sh"
 
 scenarios=("$@")
 ((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised
-    minimised_restore open_box cycle stale_reply old_password prometheus)
+    minimised_restore open_box cycle stale_reply old_password events prometheus)
 start_wine
 for name in "${scenarios[@]}"; do
     declare -F "scenario_$name" >/dev/null || fail "no scenario $name"

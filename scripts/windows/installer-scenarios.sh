@@ -16,6 +16,7 @@
 
 readonly uninstall_subkey='Software\Microsoft\Windows\CurrentVersion\Uninstall\MonitorZelnor'
 readonly run_subkey='Software\Microsoft\Windows\CurrentVersion\Run'
+readonly event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Monitor Zelnor'
 
 # prefix_path PATH: the Windows path of a file inside the prefix's drive C:.
 prefix_path() {
@@ -127,6 +128,7 @@ scenario_installer_user() {
     [[ $(reg_value "HKCU\\$uninstall_subkey" QuietUninstallString) == *'Uninstall.exe" /S _?='* ]] ||
         fail "no uninstall entry for the user"
     ! has_key "HKLM\\$uninstall_subkey" || fail "a per-user install wrote the machine's uninstall entry"
+    ! has_key "$event_source_key" || fail "a per-user install registered the Event Log's source"
     wait_for 30 one_copy_running || fail "the program is not running after the install: $(program_pids)"
     expect wait-ready 30
     grep -q "Started .*MonitorZelnor.exe" "$(setup_log)" || fail "the setup log does not say it started the program"
@@ -229,6 +231,7 @@ scenario_installer_allusers() {
     [[ $(reg_value "HKLM\\$uninstall_subkey" InstallLocation) == "$(winpath "$dir")" ]] ||
         fail "no machine uninstall entry for $dir"
     ! has_key "HKCU\\$uninstall_subkey" || fail "an all-users install wrote the user's uninstall entry"
+    expect_event_source "$dir"
     wait_for 30 one_copy_running || fail "the program is not running after the install"
     expect wait-ready 30
     grep -q "Started $(winpath "$dir" | sed 's/\\/\\\\/g')\\\\MonitorZelnor.exe in " "$(setup_log)" ||
@@ -258,6 +261,7 @@ $expected"
     wait_for 15 none_running || fail "the uninstaller left the program running"
     [[ ! -e $(startup_link "$common") && ! -e "$common/Monitor Zelnor.lnk" ]] || fail "an all-users shortcut stayed"
     ! has_key "HKLM\\$uninstall_subkey" || fail "the machine's uninstall entry stayed"
+    ! has_key "$event_source_key" || fail "the Event Log's source stayed registered"
     [[ -f $dir/monitor_zelnor.ini && ! -e $dir/MonitorZelnor.exe ]] || fail "uninstall removed the settings or kept the program"
     [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt) == "$pharmacy" ]] || fail "uninstall changed the pharmacy's files"
 
@@ -299,6 +303,13 @@ scenario_installer_signatures() {
     ! verifies "$work/changed.exe" "$ca" || fail "a changed copy still verifies"
     close_copy
     uninstall HKLM "$dir" /PURGE
+}
+
+# The Event Log's source is registered, its messages those of DIR's program.
+expect_event_source() {
+    [[ $(reg_value "$event_source_key" EventMessageFile) == "$(winpath "$1")\MonitorZelnor.exe" ]] ||
+        fail "the Event Log's source names $(reg_value "$event_source_key" EventMessageFile)"
+    [[ $(reg_value "$event_source_key" TypesSupported) == 0x7 ]] || fail "the source's types are not set"
 }
 
 make_pharmacy_folder() {

@@ -83,6 +83,9 @@ main() {
     query "UPDATE Component SET Condition = 'INTERVALO', Attributes = 272 WHERE Component = 'Intervalo'"
     query "UPDATE Component SET Condition = 'PROMETHEUS', Attributes = 272 WHERE Component = 'Prometheus'"
 
+    # The Event Log's message file is an expandable string ("#%"), as Windows writes it.
+    query "UPDATE Registry SET Value = '#%[INSTALLDIR]MonitorZelnor.exe' WHERE Name = 'EventMessageFile'"
+
     # The program's lock file goes with it, as with the setup's uninstall: it holds nothing of
     # the pharmacy's (install mode 2: on removal).
     query "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('LockFile', 'Program', 'MonitorZelnor.lock', 'INSTALLDIR', 2)"

@@ -12,6 +12,7 @@
 #   e2e-test.sh stale_reply  an old good reply that cannot be removed stands in the reply
 #                          folder: no test is judged by it, each is logged naming it
 #   e2e-test.sh old_password  the database account has the pre-4.1 password hash: it logs in
+#   e2e-test.sh journal    every event in a journal of the test's own (systemd-journald)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -170,11 +171,94 @@ scenario_old_password() {
     [[ -z $(log_lines) ]] || fail "a test failed: $(log_lines)"
 }
 
+# A journal of the test's own: systemd-journald in this mount namespace, its sockets and files
+# on tmpfs mounts that go with the namespace.
+JOURNALD_PID=""
+start_journal() {
+    local dir
+    for dir in /run/systemd/journal /run/log/journal /var/log/journal; do
+        mkdir -p "$dir"
+        mount -t tmpfs tmpfs "$dir"
+    done
+    /lib/systemd/systemd-journald >"$MZ_WORK_DIR/journald.log" 2>&1 &
+    JOURNALD_PID=$!
+    wait_until 10 "the journal starts" test -S /run/systemd/journal/socket
+}
+# journal ID: the monitor's entries with that MESSAGE_ID, as JSON lines.
+journal() { journalctl -o json --no-pager "MESSAGE_ID=$1" 2>/dev/null || true; }
+logged() { [[ -n $(journal "$1") ]]; }
+# has_fields ID FIELD=VALUE...: the first entry with the MESSAGE_ID has these fields.
+has_fields() {
+    local id=$1 entry pair
+    shift
+    entry=$(journal "$id" | head -n1)
+    for pair in "$@"; do
+        python3 -c 'import json, sys; e = json.loads(sys.argv[1]); k, v = sys.argv[2].split("=", 1)
+sys.exit(0 if str(e.get(k)) == v else 1)' "$entry" "$pair" ||
+            fail "the entry $id has not $pair: $entry"
+    done
+}
+
+readonly id_started=e03448a8966d45e8a97c47411c29a197 id_ended=a0b4d3b3ae924c82bda61a3446c34d65
+readonly id_no_reply=3838528558ba4780858edfd0a3805ac6 id_bad_reply=0ab7d0ddc24441bc87c8f29e0a3185a7
+readonly id_error=49216a0d3b854995923bff1ce5894c8d id_recovered=65cad47275cc438fb2ebe7e75ce7b156
+readonly id_metrics=084051e58d1b4c899987a21650584966 id_start_up=7b5a35bf1224451d82ee73d8bff4a71a
+
+# Every event reaches the systemd journal with its MESSAGE_ID, its priority and its fields. A
+# first run with a login the server refuses (start-up failed, tests failing with the server's
+# message); a second one with a metrics folder that is not there, the service silent, then
+# answering badly, then well.
+scenario_journal() {
+    trap 'stop_all; [[ -z $SIM_PID ]] || end_process "$SIM_PID" || true; [[ -z $JOURNALD_PID ]] || end_process "$JOURNALD_PID" || true' EXIT
+    start_journal
+    mkdir -p "$send" "$reply"
+    prepare_program "[zelnor]" "envio=$send" "resposta=$reply" "tempo=1000" \
+        "[FilialMatriz]" "CodLogica=2"
+    sed -i 's/^usuario=.*/usuario=nobody\r/' "$MZ_WORK_DIR/program/sistema_tervo.ini"
+    printf '[MONITOR]\r\nintervalo=5\r\n' >"$MZ_WORK_DIR/program/monitor_zelnor.ini"
+    step "started, start-up failed, a test failed with the server's message, ended"
+    start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
+    wait_until 20 "the start is in the journal" logged "$id_started"
+    has_fields "$id_started" PRIORITY=6 MZ_BRANCH=2 SYSLOG_IDENTIFIER=monitor-zelnor \
+        "MESSAGE=Monitor Zelnor iniciado na pasta $MZ_WORK_DIR/program/, filial 2."
+    wait_until 20 "the failed start-up is in the journal" logged "$id_start_up"
+    has_fields "$id_start_up" PRIORITY=3 \
+        "MESSAGE=Falha na inicialização do Monitor Zelnor: Access denied for user 'nobody'@'127.0.0.1' (using password: YES)"
+    wait_until 15 "the start-up's box comes up" box_open
+    close_the_box
+    wait_until 30 "a failed test is in the journal" logged "$id_error"
+    has_fields "$id_error" PRIORITY=3 MZ_OUTCOME=error MZ_BRANCH=2 MZ_FAILED_TESTS=1
+    wait_until 15 "the program is in the tray" icon_docked
+    quit_from_menu
+    wait_until 10 "the end is in the journal" logged "$id_ended"
+    has_fields "$id_ended" PRIORITY=6 "MESSAGE=Monitor Zelnor encerrado."
+
+    step "the metrics folder missing, no reply, a bad reply, the link good again"
+    prepare_program "[zelnor]" "envio=$send" "resposta=$reply" "tempo=1000" \
+        "[FilialMatriz]" "CodLogica=2"
+    printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$MZ_WORK_DIR/no-such-folder" \
+        >"$MZ_WORK_DIR/program/monitor_zelnor.ini"
+    start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
+    wait_until 20 "the failed metrics write is in the journal" logged "$id_metrics"
+    has_fields "$id_metrics" PRIORITY=4
+    wait_until 30 "a test without reply is in the journal" logged "$id_no_reply"
+    has_fields "$id_no_reply" PRIORITY=3 MZ_OUTCOME=no_reply MZ_BRANCH=2 \
+        "MESSAGE=Teste de atividade da filial 2: sem resposta do Zelnor."
+    start_service bad
+    wait_until 30 "a bad reply is in the journal" logged "$id_bad_reply"
+    has_fields "$id_bad_reply" PRIORITY=3 MZ_OUTCOME=bad_reply
+    end_process "$SIM_PID" || true
+    start_service good
+    wait_until 30 "the link good again is in the journal" logged "$id_recovered"
+    has_fields "$id_recovered" PRIORITY=5 MZ_BRANCH=2
+    quit_from_menu
+}
+
 scenario_no_reply() { expect_failures_logged none; }
 scenario_bad_reply() { expect_failures_logged bad; }
 
 if [[ $# != 1 ]] || ! declare -F "scenario_$1" >/dev/null; then
-    echo "usage: $0 good|no_reply|bad_reply|open_box|partial_reply|stale_reply|old_password" >&2
+    echo "usage: $0 good|no_reply|bad_reply|open_box|partial_reply|stale_reply|old_password|journal" >&2
     exit 2
 fi
 step "$1"

@@ -214,6 +214,23 @@ the_box() {
     [[ -n $ids && $(wc -l <<<"$ids") == 1 ]] && echo "$ids"
 }
 
+# box_says TEXT: the one box on screen shows TEXT at the start of its message (copied with
+# Ctrl+C, as a user would copy it).
+box_says() {
+    local box text
+    box=$(the_box) || return 1
+    xdotool windowactivate --sync "$box" key ctrl+c || return 1
+    text=$(xclip -o -selection clipboard 2>/dev/null | sed -n 4p) || return 1
+    [[ $text == "$1"* ]]
+}
+
+close_the_box() {
+    local box
+    box=$(the_box) || fail "no box to close"
+    xdotool windowactivate --sync "$box" key Return
+    wait_until 10 "the box closes" bash -c "! xwininfo -id $box | grep -q IsViewable"
+}
+
 main_window_exists() { [[ -n $(main_window) ]]; }
 
 # The window manager took a window with the main window's caption into a frame, by the watch

@@ -112,23 +112,6 @@ scenario_close_box() {
 
 one_box_open() { (($(open_boxes) == 1)); }
 
-# box_says TEXT: the one box on screen shows TEXT at the start of its message (copied with
-# Ctrl+C, as a user would copy it).
-box_says() {
-    local box text
-    box=$(the_box) || return 1
-    xdotool windowactivate --sync "$box" key ctrl+c || return 1
-    text=$(xclip -o -selection clipboard 2>/dev/null | sed -n 4p) || return 1
-    [[ $text == "$1"* ]]
-}
-
-close_the_box() {
-    local box
-    box=$(the_box) || fail "no box to close"
-    xdotool windowactivate --sync "$box" key Return
-    wait_until 10 "the box closes" bash -c "! xwininfo -id $box | grep -q IsViewable"
-}
-
 # The start-up order: the creation's failure (a program directory that cannot be written) and
 # the first showing's (a login the server refuses) each in a box of its own, one after the
 # other, both before the window comes on screen; the window comes up once they are closed and

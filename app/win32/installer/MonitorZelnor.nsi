@@ -28,6 +28,8 @@ RequestExecutionLevel user
 !define APP "Monitor Zelnor"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MonitorZelnor"
+; The program's source in the Application log: its messages are in the program's message table.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Monitor Zelnor"
 !define TRAY_CLASS "MonitorZelnor.Tray"
 !define CLOSE_COMMAND 2002 ; the tray menu's "Fechar"
 !define SHORTCUT "${APP}.lnk"
@@ -225,6 +227,9 @@ every user's session (its tray menu's $\"Fechar$\") and run the setup again." /S
   ${EndIf}
   ${If} $AllUsers == 1
     Call SetFolderRights
+    ; Only an administrator may register the Event Log's source.
+    WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\MonitorZelnor.exe"
+    WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
   ${EndIf}
 
   ; Earlier versions started the monitor from a Run value, in whatever folder the shell chose.
@@ -287,6 +292,9 @@ Section "un.${APP}" UnSecProgram
   Delete "$SMPROGRAMS\${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "MonitorZelnor"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ${If} $AllUsers == 1
+    DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
+  ${EndIf}
 SectionEnd
 
 ; What the program wrote; sistema_tervo.ini and every other file of the pharmacy's stay.
