@@ -35,8 +35,7 @@ TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IE
                        const Desktop& desktop, RegionalSettingsOwner& regional, QWidget* parent)
     : QWidget(parent), desktop_(desktop), regional_(regional),
       core_(setup.programDirectory, services, *this, events),
-      ui_(std::make_unique<Ui::TFrmInicio>()),
-      tmrTempo_(this), TrayMenu_(this), IconeTray_(this) {
+      ui_(std::make_unique<Ui::TFrmInicio>()), tmrTempo_(this), TrayMenu_(this), IconeTray_(this) {
     InitProgramResources();
     BuildLayout();
     // The timer counts from the building of the window, before the settings are loaded and

@@ -20,7 +20,8 @@ MonitorCore::MonitorCore(std::string programDirectory, const Services& services,
                          IEventLog& events)
     : programDirectory_(std::move(programDirectory)), services_(services), view_(view),
       intervalFile_(programDirectory_, services.files, services.sleeper),
-      events_(events, [this] { return BranchCode(); }, programDirectory_, services.clock),
+      events_(
+          events, [this] { return BranchCode(); }, programDirectory_, services.clock),
       metrics_(programDirectory_, ProgramVersion(), services,
                [this](const std::string& text) { events_.MetricsFailed(text); }),
       guard_(

@@ -17,9 +17,8 @@ WindowBench::~WindowBench() {
 
 TFrmInicio& WindowBench::Create(const platform::FileSystem& files) {
     services = std::make_unique<Services>(Services{files, clock, sleeper, regionalOwner.Current()});
-    window =
-        std::make_unique<TFrmInicio>(FrmInicioSetup{dir.Path()}, *services, events, desktop,
-                                     regionalOwner);
+    window = std::make_unique<TFrmInicio>(FrmInicioSetup{dir.Path()}, *services, events, desktop,
+                                          regionalOwner);
     return *window;
 }
 

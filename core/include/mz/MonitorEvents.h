@@ -9,22 +9,22 @@ namespace mz {
 // where a chain's IT reads every program's failures. The month log and the boxes stay as they
 // are; these are said beside them. The ids are stable: IT's monitoring filters on them.
 enum class EventId : std::uint16_t {
-    Started = 1,          // the program started
-    Ended = 2,            // the program ended cleanly
-    NoReply = 101,        // a test got no reply
-    BadReply = 102,       // a test's reply was not "OK"
-    TestError = 103,      // a test failed with a message (text)
-    Recovered = 200,      // a good test after failed ones (failedTests)
-    MetricsFailed = 300,  // monitor_zelnor.prom could not be written (text), once a run
-    StartUpFailed = 400,  // start-up failed: settings unreadable, no connection (text)
+    Started = 1,         // the program started
+    Ended = 2,           // the program ended cleanly
+    NoReply = 101,       // a test got no reply
+    BadReply = 102,      // a test's reply was not "OK"
+    TestError = 103,     // a test failed with a message (text)
+    Recovered = 200,     // a good test after failed ones (failedTests)
+    MetricsFailed = 300, // monitor_zelnor.prom could not be written (text), once a run
+    StartUpFailed = 400, // start-up failed: settings unreadable, no connection (text)
 };
 
 enum class EventLevel { Information, Notice, Warning, Error };
 
 struct MonitorEvent {
     EventId id = EventId::Started;
-    std::int32_t branch = 0;   // [FilialMatriz] CodLogica as the monitor reads it
-    std::string text;          // Windows-1252: the failure's message, or the program folder
+    std::int32_t branch = 0; // [FilialMatriz] CodLogica as the monitor reads it
+    std::string text;        // Windows-1252: the failure's message, or the program folder
     std::int32_t failedTests = 0;
 };
 
