@@ -42,6 +42,7 @@ protected:
     std::wstring Message(const MonitorEvent& event, WORD language) const {
         const std::vector<std::wstring> strings = platform::EventInsertionStrings(event);
         std::vector<DWORD_PTR> arguments;
+        arguments.reserve(strings.size());
         for (const std::wstring& s : strings) {
             arguments.push_back(reinterpret_cast<DWORD_PTR>(s.c_str()));
         }

@@ -82,6 +82,7 @@ public:
         try {
             const std::vector<std::wstring> strings = EventInsertionStrings(event);
             std::vector<LPCWSTR> pointers;
+            pointers.reserve(strings.size());
             for (const std::wstring& s : strings) {
                 pointers.push_back(s.c_str());
             }
