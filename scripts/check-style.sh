@@ -32,7 +32,7 @@ run_tidy() {
 }
 
 mapfile -t tidy < <(git ls-files -co --exclude-standard -- \
-  'core/src/*.cpp' 'data/src/*.cpp' 'log/src/*.cpp' 'monitor/src/*.cpp' 'tools/*.cpp' \
+  'core/src/*.cpp' 'data/src/*.cpp' 'data/port/src/*.cpp' 'log/src/*.cpp' 'monitor/src/*.cpp' 'tools/*.cpp' \
   'app/qt/*.cpp' | grep -v 'Win\.cpp$\|/WinText\.cpp$')
 echo "check-style: clang-tidy on ${#tidy[@]} files"
 run_tidy "$build/clang-tidy.log" "$build" -- "${tidy[@]}"
