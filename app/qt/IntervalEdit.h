@@ -2,23 +2,21 @@
 
 #include <QAbstractSpinBox>
 #include <cstdint>
-#include <functional>
 
 namespace mz {
 
 class MonitorCore;
 
-// The interval field: a text box with up and down buttons. What the user types or pastes stays
-// as it is (never validated or corrected); the steppers, the arrow keys and the wheel move it
-// by one, by the core's rules.
+// The interval field: a text box with up and down buttons. Its keys, typing, steppers and wheel
+// go to the core's input rules; what the user types or pastes is never validated or corrected.
 class TIntervalEdit : public QAbstractSpinBox {
     Q_OBJECT
 
 public:
     explicit TIntervalEdit(QWidget* parent = nullptr);
 
-    // The rules to step and read by, and what sounds when a typed character is refused.
-    void Attach(const MonitorCore& core, std::function<void()> beep);
+    // The core whose rules the field's input goes to.
+    void Attach(MonitorCore& core);
 
     // The field's text as the core reads it (Windows-1252).
     std::string Text() const;
@@ -36,9 +34,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    const MonitorCore* core_ = nullptr;
-    std::function<void()> beep_;
-    int wheelRest_ = 0; // the wheel's turn not yet a whole notch
+    MonitorCore* core_ = nullptr;
 };
 
 } // namespace mz

@@ -1,53 +1,57 @@
 #include "Program.h"
 
 #include "Desktop.h"
-#include "SingleInstance.h"
-#include "mz/Services.h"
+#include "mz/Text.h"
 #include "mz/data/UDM.h"
-#include "mz/platform/EventLog.h"
-#include "mz/platform/InstanceLock.h"
-#include "mz/platform/Regional.h"
-#include "mz/platform/System.h"
+#include "mz/monitor/ProgramStart.h"
 #include "uFrmInicio.h"
 
 #include <QApplication>
 
 namespace mz {
 
-// The composition root: every system service is resolved here, once, and handed down.
+namespace {
+
+class QtWindow : public IProgramWindow {
+public:
+    QtWindow(const WindowSetup& setup, const Desktop& desktop)
+        : window_(FrmInicioSetup{setup.programDirectory, setup.tickPeriod}, setup.services,
+                  setup.events, desktop, setup.regional) {}
+    MonitorCore& Core() noexcept override { return window_.Core(); }
+
+private:
+    TFrmInicio window_;
+};
+
+class QtFrontEnd : public IFrontEnd {
+public:
+    std::unique_ptr<IProgramWindow> MakeWindow(const WindowSetup& setup) override {
+        return std::make_unique<QtWindow>(setup, desktop_);
+    }
+    int RunLoop() override { return QApplication::exec(); }
+
+private:
+    const Desktop desktop_;
+};
+
+} // namespace
+
+// The composition root of the Qt program: the application object, then the start-up every
+// front end shares.
 int RunMonitorZelnor(int argc, char** argv, std::chrono::milliseconds tickPeriod) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Monitor Zelnor"));
+    QApplication::setApplicationName(QString::fromStdString(Cp1252ToUtf8(ApplicationTitle)));
     QApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
     // The window spends its life hidden; closing a message box must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 
-    const std::string programDirectory = platform::ProgramDirectory();
-    // Two copies would take each other's replies: a second start only brings the first one up.
-    const auto lock = platform::InstanceLock::TryAcquire(programDirectory);
-    if (!lock) {
-        AskRunningCopyToShow(programDirectory);
-        return 0;
-    }
-
-    RegionalSettingsOwner regional(platform::LoadRegionalSettings);
-    const Services services{platform::SystemFileSystem(), SystemClock(), platform::SystemSleeper(),
-                            regional.Current()};
-    const Desktop desktop;
-    const std::unique_ptr<IEventLog> events = platform::OpenSystemEventLog();
-
-    // Declared in creation order, so released in reverse: the data module, then the window (its
-    // timer stops and its tray icon goes).
-    TFrmInicio window(FrmInicioSetup{programDirectory, tickPeriod}, services, *events, desktop,
-                      regional);
-    TDM dm(programDirectory, services.files, services.sleeper);
-    const DataModuleAttachment attachment(window.Core(), dm);
-    const SingleInstanceServer server(programDirectory,
-                                      [&window] { window.Core().Window().ShowRequested(); });
-
-    window.Core().Window().Start(false);
-    return window.Ending() ? 0 : QApplication::exec();
+    QtFrontEnd frontEnd;
+    return RunProgram(frontEnd, ProgramStart{tickPeriod, false},
+                      [](const std::string& programDirectory, const Services& services) {
+                          return std::make_unique<TDM>(programDirectory, services.files,
+                                                       services.sleeper);
+                      });
 }
 
 } // namespace mz

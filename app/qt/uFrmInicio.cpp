@@ -1,6 +1,7 @@
 #include "uFrmInicio.h"
 
 #include "IntervalEdit.h"
+#include "QtInput.h"
 #include "mz/Text.h"
 #include "ui_uFrmInicio.h"
 
@@ -33,8 +34,8 @@ QString FromCp1252(std::string_view text) {
 
 TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
                        const Desktop& desktop, RegionalSettingsOwner& regional, QWidget* parent)
-    : QWidget(parent), desktop_(desktop), regional_(regional),
-      core_(setup.programDirectory, services, *this, events),
+    : QWidget(parent), desktop_(desktop),
+      core_(setup.programDirectory, services, regional, *this, events),
       ui_(std::make_unique<Ui::TFrmInicio>()), tmrTempo_(this), TrayMenu_(this), IconeTray_(this) {
     InitProgramResources();
     BuildLayout();
@@ -67,7 +68,16 @@ void TFrmInicio::BuildLayout() {
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(372, 152);
     // The taskbar button carries the application title; the caption keeps its version.
-    setWindowIconText(QStringLiteral("Monitor Zelnor"));
+    setWindowTitle(FromCp1252(WindowCaption));
+    setWindowIconText(FromCp1252(ApplicationTitle));
+    ui_->lbl1->setText(FromCp1252(IntervalLabelText));
+    ui_->lbl3->setText(FromCp1252(MinutesLabelText));
+    ui_->btnBtnSalvar->setText(FromCp1252(SaveButtonText));
+    ui_->btnBtnCancelar->setText(FromCp1252(CancelButtonText));
+    // Alt and the marked letter reach the window as keys, and the core's rules run them.
+    for (QPushButton* button : {ui_->btnBtnSalvar, ui_->btnBtnCancelar}) {
+        button->setShortcut(QKeySequence());
+    }
     setWindowIcon(ProgramIcon());
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -80,8 +90,7 @@ void TFrmInicio::BuildLayout() {
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     }
     ui_->ImgOK->hide();
-    ui_->EdtMinutos->Attach(core_, [this] { desktop_.Beep(); });
-    statPanel_.setText(FromCp1252(InitialStatusText));
+    ui_->EdtMinutos->Attach(core_);
     statPanel_.setObjectName(QStringLiteral("statPanel"));
     ui_->statBar->addWidget(&statPanel_, 1);
     setTabOrder(ui_->EdtMinutos, ui_->btnBtnSalvar);
@@ -137,29 +146,26 @@ void TFrmInicio::tmrTempoTimer() {
     core_.Tick();
 }
 
-bool TFrmInicio::PressFocusedButton(QObject* watched, int key) {
-    // Enter and Return run a focused button as Space does; a plain window has no default
-    // button that would take them.
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
-        return false;
+Focus TFrmInicio::FocusOf(const QObject* watched) const {
+    if (watched == ui_->btnBtnSalvar) {
+        return Focus::SaveButton;
     }
-    if (watched != ui_->btnBtnSalvar && watched != ui_->btnBtnCancelar) {
-        return false;
+    if (watched == ui_->btnBtnCancelar) {
+        return Focus::CancelButton;
     }
-    static_cast<QPushButton*>(watched)->click();
-    return true;
+    // The field's own text box, which takes keys sent to it directly.
+    if (watched->parent() == ui_->EdtMinutos) {
+        return Focus::Field;
+    }
+    return Focus::Other;
 }
 
 bool TFrmInicio::eventFilter(QObject* watched, QEvent* event) {
-    // Seen for every widget of the program before the widget itself.
+    // Seen for every widget of the program before the widget itself; the field hands the keys
+    // that reach it to the core itself.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            core_.Window().EscapePressed();
-            return true;
-        }
-        if (PressFocusedButton(watched, key)) {
+        static_cast<QWidget*>(watched)->window() == this && watched != ui_->EdtMinutos) {
+        if (TakenByCore(core_.Input(), *static_cast<QKeyEvent*>(event), FocusOf(watched))) {
             return true;
         }
     }
@@ -174,14 +180,12 @@ void TFrmInicio::closeEvent(QCloseEvent* event) {
 void TFrmInicio::EndProgram() {
     // Queued, so that it is taken out by whichever loop processes messages next, and the main
     // loop ends only once the running handler has returned.
-    QMetaObject::invokeMethod(this, &TFrmInicio::Quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { desktop_.Quit(); }, Qt::QueuedConnection);
 }
 
-void TFrmInicio::Quit() {
-    // Remembered for a request taken out before the main loop has started (inside a message
-    // box at start-up): ending the loops that run then would not end the program.
-    ending_ = true;
-    desktop_.Quit();
+void TFrmInicio::Beep() {
+    desktop_.Beep();
 }
 
 } // namespace mz

@@ -60,9 +60,8 @@ public:
     void ShowMinimised() override;
     void PutAway() override;
     void EndProgram() override;
-
-    // A quit request has been taken out of the queue.
-    bool Ending() const noexcept { return ending_; }
+    void Beep() override;
+    void OpenTrayMenu() override;
     TIntervalEdit& EdtMinutos() const;
     QString StatusText() const;
 
@@ -78,11 +77,9 @@ protected:
 private:
     void BuildLayout();
     void BuildTray();
-    bool PressFocusedButton(QObject* watched, int key);
-    void Quit();
+    Focus FocusOf(const QObject* watched) const;
 
     const Desktop& desktop_;
-    RegionalSettingsOwner& regional_;
     MonitorCore core_;
     std::unique_ptr<Ui::TFrmInicio> ui_;
     QTimer tmrTempo_;
@@ -91,7 +88,6 @@ private:
     QLabel statPanel_;
     QPointer<QWidget> lastFocus_;
     bool puttingAway_ = false;
-    bool ending_ = false;
 };
 
 // The program's icon in all its sizes.

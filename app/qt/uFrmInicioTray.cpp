@@ -1,9 +1,11 @@
 // The tray icon, its menu, and the window's primitives for going between the screen and the
 // tray; the core decides when.
+#include "QtInput.h"
 #include "mz/Text.h"
 #include "uFrmInicio.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QFile>
 #include <QIcon>
@@ -13,13 +15,6 @@
 #include <QWindowStateChangeEvent>
 
 namespace mz {
-
-namespace {
-
-constexpr const char* SettingsCaption = "&Configura\xE7\xF5"
-                                        "es";
-
-} // namespace
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -34,27 +29,27 @@ QIcon ProgramIcon() {
 
 void TFrmInicio::BuildTray() {
     TrayMenu_.setObjectName(QStringLiteral("TrayMenu"));
-    QAction* settings = TrayMenu_.addAction(QString::fromStdString(Cp1252ToUtf8(SettingsCaption)));
+    QAction* settings = TrayMenu_.addAction(QString::fromStdString(Cp1252ToUtf8(SettingsMenuText)));
     settings->setObjectName(QStringLiteral("Configuraes1"));
-    QAction* close = TrayMenu_.addAction(QStringLiteral("&Fechar"));
+    QAction* close = TrayMenu_.addAction(QString::fromStdString(Cp1252ToUtf8(CloseMenuText)));
     close->setObjectName(QStringLiteral("Fechar1"));
     connect(settings, &QAction::triggered, this, [this] { core_.Window().ShowRequested(); });
     connect(close, &QAction::triggered, this, [this] { core_.Window().CloseRequested(); });
 
     IconeTray_.setIcon(ProgramIcon());
     IconeTray_.setObjectName(QStringLiteral("IconeTray"));
-    IconeTray_.setToolTip(QStringLiteral("Monitor Zelnor"));
-    // Qt opens the menu itself on a right click or a keyboard selection of the icon.
-    IconeTray_.setContextMenu(&TrayMenu_);
+    IconeTray_.setToolTip(QString::fromStdString(Cp1252ToUtf8(ApplicationTitle)));
+    // No context menu of Qt's own: the core decides when the menu opens.
     connect(&IconeTray_, &QSystemTrayIcon::activated, this, &TFrmInicio::IconeTrayActivated);
     IconeTray_.show();
 }
 
 void TFrmInicio::IconeTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    // A double click arrives as Trigger followed by DoubleClick; only the latter acts.
-    if (reason == QSystemTrayIcon::DoubleClick) {
-        core_.Window().TrayDoubleClick();
-    }
+    core_.Input().TrayInput(ToTrayEvent(reason));
+}
+
+void TFrmInicio::OpenTrayMenu() {
+    TrayMenu_.popup(QCursor::pos());
 }
 
 void TFrmInicio::PutAway() {
@@ -112,8 +107,7 @@ void TFrmInicio::changeEvent(QEvent* event) {
         }
         break;
     case QEvent::LocaleChange:
-        // The system's regional settings changed: dates and numbers follow from now on.
-        core_.RunGuarded([this] { regional_.Refresh(); });
+        core_.RegionalSettingsChanged();
         break;
     default:
         break;

@@ -59,7 +59,7 @@ void FitLabel(HWND label) {
 
 TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IEventLog& events,
                        RegionalSettingsOwner& regional, MessageLoop& loop)
-    : regional_(regional), loop_(loop), core_(setup.programDirectory, services, *this, events),
+    : loop_(loop), core_(setup.programDirectory, services, regional, *this, events),
       pictures_(setup.instance), background_(CreateSolidBrush(RGB(255, 255, 255))) {
     application_.emplace(setup.instance, pictures_.iconSmall.Get(), pictures_.iconLarge.Get(),
                          ButtonHandlers());
@@ -69,8 +69,9 @@ TFrmInicio::TFrmInicio(const FrmInicioSetup& setup, const Services& services, IE
     // before the data module exists; the core holds its tests until then.
     tmrTempo_.emplace(dialog_.Get(), TimerId, static_cast<UINT>(setup.tickPeriod.count()));
     WindowRules& window = core_.Window();
+    InputRules& input = core_.Input();
     tray_.emplace(setup.instance, setup.programDirectory, pictures_.iconSmall.Get(),
-                  TrayIcon::Handlers{[&window] { window.TrayDoubleClick(); },
+                  TrayIcon::Handlers{[&input](TrayEvent event) { input.TrayInput(event); },
                                      [&window] { window.ShowRequested(); },
                                      [&window] { window.CloseRequested(); }});
     loop_.AttachDialog(dialog_.Get(), [this](const MSG& msg) { return FilterKey(msg); });
@@ -104,6 +105,11 @@ void TFrmInicio::BuildLayout() {
                  reinterpret_cast<LPARAM>(pictures_.iconSmall.Get()));
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(pictures_.iconLarge.Get()));
 
+    SetWindowTextA(dialog, WindowCaption);
+    SetWindowTextA(Control(IDC_LBL1), IntervalLabelText);
+    SetWindowTextA(Control(IDC_LBL3), MinutesLabelText);
+    SetWindowTextA(Control(IDC_BTNSALVAR), SaveButtonText);
+    SetWindowTextA(Control(IDC_BTNCANCELAR), CancelButtonText);
     for (const Placement& place : Layout) {
         const RECT& r = place.pixels;
         MoveWindow(Control(place.id), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
@@ -126,7 +132,6 @@ void TFrmInicio::BuildLayout() {
     SendMessageA(status, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
     const RECT& bar = StatusPixels;
     MoveWindow(status, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, FALSE);
-    ShowStatus(InitialStatusText);
 }
 
 bool TFrmInicio::IsActive() const {
@@ -147,6 +152,7 @@ void TFrmInicio::ProcessMessages() {
 }
 
 void TFrmInicio::Post(std::function<void()> action) {
+    const std::scoped_lock lock(postedLock_);
     posted_.push_back(std::move(action));
     if (PostMessageA(dialog_.Get(), PostedMessage, 0, 0) == FALSE) {
         posted_.pop_back();
@@ -155,11 +161,15 @@ void TFrmInicio::Post(std::function<void()> action) {
 }
 
 void TFrmInicio::RunPosted() {
-    if (posted_.empty()) {
-        return;
+    std::function<void()> action;
+    {
+        const std::scoped_lock lock(postedLock_);
+        if (posted_.empty()) {
+            return;
+        }
+        action = std::move(posted_.front());
+        posted_.pop_front();
     }
-    const std::function<void()> action = std::move(posted_.front());
-    posted_.pop_front();
     action();
 }
 
@@ -218,10 +228,12 @@ void TFrmInicio::EndProgram() {
     loop_.RequestQuit();
 }
 
-void TFrmInicio::Show(int showCommand) {
-    const bool minimised = showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_SHOWMINIMIZED ||
-                           showCommand == SW_MINIMIZE;
-    core_.Window().Start(minimised);
+void TFrmInicio::Beep() {
+    MessageBeep(0);
+}
+
+void TFrmInicio::OpenTrayMenu() {
+    tray_->OpenMenu();
 }
 
 void TFrmInicio::ShowOnScreen() {

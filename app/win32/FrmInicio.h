@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -40,9 +41,6 @@ public:
     MonitorCore& Core() noexcept { return core_; }
     HWND Handle() const noexcept { return dialog_.Get(); }
 
-    // Shows the window as the launcher asked (a minimised launch stays a taskbar button).
-    void Show(int showCommand);
-
     // IMonitorView
     bool IsActive() const override;
     std::string IntervalText() const override;
@@ -57,6 +55,8 @@ public:
     void ShowMinimised() override;
     void PutAway() override;
     void EndProgram() override;
+    void Beep() override;
+    void OpenTrayMenu() override;
 
 private:
     // Posted to the window: an activation to look at once it is over, and a posted action.
@@ -81,13 +81,12 @@ private:
     void EndForInstaller();
     void ShowDialog() const;
     bool FilterKey(const MSG& msg);
-    bool PressFocusedButton(const MSG& msg);
+    Focus FocusOf(HWND control) const;
 
     HWND CreateDialogWindow(HINSTANCE instance);
     void BuildLayout();
     HWND Control(int id) const { return GetDlgItem(dialog_.Get(), id); }
 
-    RegionalSettingsOwner& regional_;
     MessageLoop& loop_;
     MonitorCore core_;
     Pictures pictures_;
@@ -99,6 +98,8 @@ private:
     std::optional<WindowTimer> tmrTempo_;
     std::optional<TrayIcon> tray_;
     std::optional<InstallerLink> installer_;
+    // Posted actions, which other threads may add to.
+    std::mutex postedLock_;
     std::deque<std::function<void()>> posted_;
 };
 

@@ -11,6 +11,33 @@ bool AltDown(const MSG& msg) {
     return (msg.lParam & (LPARAM{1} << 29)) != 0;
 }
 
+Key ToKey(WPARAM virtualKey) {
+    switch (virtualKey) {
+    case VK_UP:
+        return Key::Up;
+    case VK_DOWN:
+        return Key::Down;
+    case VK_PRIOR:
+        return Key::PageUp;
+    case VK_NEXT:
+        return Key::PageDown;
+    case VK_RETURN:
+        return Key::Enter;
+    case VK_ESCAPE:
+        return Key::Escape;
+    default:
+        return Key::Other;
+    }
+}
+
+KeyPress ToKeyPress(const MSG& msg, Focus focus) {
+    KeyPress press{ToKey(msg.wParam), focus, 0};
+    if (msg.message == WM_SYSKEYDOWN && AltDown(msg) && msg.wParam >= 'A' && msg.wParam <= 'Z') {
+        press.altLetter = static_cast<char>(msg.wParam);
+    }
+    return press;
+}
+
 } // namespace
 
 INT_PTR CALLBACK TFrmInicio::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -66,8 +93,7 @@ INT_PTR TFrmInicio::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         EndForInstaller();
         return TRUE;
     case WM_SETTINGCHANGE:
-        // The system's regional settings may have changed: dates and numbers follow.
-        core_.RunGuarded([this] { regional_.Refresh(); });
+        core_.RegionalSettingsChanged();
         return FALSE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
@@ -167,39 +193,25 @@ INT_PTR TFrmInicio::OnNotify(const NMHDR& header) {
     return FALSE;
 }
 
-bool TFrmInicio::FilterKey(const MSG& msg) {
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE) {
-        core_.Window().EscapePressed();
-        return true;
+Focus TFrmInicio::FocusOf(HWND control) const {
+    if (control == Control(IDC_EDTMINUTOS)) {
+        return Focus::Field;
     }
-    return PressFocusedButton(msg);
+    if (control == Control(IDC_BTNSALVAR)) {
+        return Focus::SaveButton;
+    }
+    if (control == Control(IDC_BTNCANCELAR)) {
+        return Focus::CancelButton;
+    }
+    return Focus::Other;
 }
 
-bool TFrmInicio::PressFocusedButton(const MSG& msg) {
-    // Alt+S and Alt+C run the buttons.
-    if (msg.message == WM_SYSKEYDOWN && AltDown(msg)) {
-        if (msg.wParam == 'S') {
-            core_.Window().SavePressed();
-            return true;
-        }
-        if (msg.wParam == 'C') {
-            core_.Window().CancelPressed();
-            return true;
-        }
+bool TFrmInicio::FilterKey(const MSG& msg) {
+    // Key messages go to the focused control, and reach the window's rules before it.
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) {
         return false;
     }
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) {
-        return false;
-    }
-    // Enter runs a focused button as Space does, and nothing anywhere else: the window has no
-    // default button.
-    const HWND focus = GetFocus();
-    if (focus == Control(IDC_BTNSALVAR)) {
-        core_.Window().SavePressed();
-    } else if (focus == Control(IDC_BTNCANCELAR)) {
-        core_.Window().CancelPressed();
-    }
-    return true;
+    return core_.Input().KeyPressed(ToKeyPress(msg, FocusOf(msg.hwnd)));
 }
 
 } // namespace mz::win

@@ -1,7 +1,6 @@
 #include "IntervalField.h"
 
 #include "Win32.h"
-#include "mz/monitor/IntervalRules.h"
 #include "mz/monitor/MonitorCore.h"
 
 #include <algorithm>
@@ -37,12 +36,8 @@ void IntervalField::SetText(const std::string& text) const {
     SetWindowTextA(edit_, text.c_str());
 }
 
-void IntervalField::Step(int steps) const {
-    core_.RunGuarded([this, steps] { SetText(core_.StepInterval(Text(), steps)); });
-}
-
 LRESULT IntervalField::OnDeltaPos(const NMUPDOWN& change) const {
-    Step(change.iDelta > 0 ? 1 : -1);
+    core_.Input().StepperUsed(change.iDelta > 0 ? 1 : -1);
     return TRUE;
 }
 
@@ -84,30 +79,11 @@ LRESULT CALLBACK IntervalField::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 bool IntervalField::HandleEditMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     switch (msg) {
-    case WM_CHAR: {
-        const char c = static_cast<char>(wParam);
-        if (static_cast<unsigned char>(c) < 0x20 || IsIntervalCharacter(c)) {
-            return false;
-        }
-        MessageBeep(0);
+    case WM_CHAR:
+        return !core_.Input().CharacterTyped(static_cast<char>(wParam));
+    case WM_MOUSEWHEEL:
+        core_.Input().WheelTurned(GET_WHEEL_DELTA_WPARAM(wParam));
         return true;
-    }
-    case WM_KEYDOWN:
-        // Up and Down step by one, with or without Ctrl.
-        if (wParam == VK_UP || wParam == VK_DOWN) {
-            Step(wParam == VK_UP ? 1 : -1);
-            return true;
-        }
-        return false;
-    case WM_MOUSEWHEEL: {
-        wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
-        const int notches = wheelRest_ / WHEEL_DELTA;
-        wheelRest_ -= notches * WHEEL_DELTA;
-        if (notches != 0) {
-            Step(notches);
-        }
-        return true;
-    }
     default:
         return false;
     }

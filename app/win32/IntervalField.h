@@ -10,8 +10,7 @@ class MonitorCore;
 namespace mz::win {
 
 // The interval field: an EDIT with an up-down control beside it. Its text is free (the up-down
-// keeps no number of its own); typing, the arrow keys, the wheel and the arrows follow the
-// core's rules.
+// keeps no number of its own); its typing, wheel and arrows go to the core's input rules.
 class IntervalField {
 public:
     IntervalField(HWND edit, HWND spin, MonitorCore& core);
@@ -21,7 +20,6 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text) const;
-    void Step(int steps) const;
     // UDN_DELTAPOS from the up-down: steps the text; the result tells the control to keep its
     // own position.
     LRESULT OnDeltaPos(const NMUPDOWN& change) const;
@@ -35,7 +33,6 @@ private:
     HWND edit_;
     HWND spin_;
     MonitorCore& core_;
-    int wheelRest_ = 0;
 };
 
 } // namespace mz::win

@@ -16,10 +16,10 @@ constexpr std::int32_t DefaultBranch = 2;
 
 } // namespace
 
-MonitorCore::MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view,
-                         IEventLog& events)
-    : programDirectory_(std::move(programDirectory)), services_(services), view_(view),
-      intervalFile_(programDirectory_, services.files, services.sleeper),
+MonitorCore::MonitorCore(std::string programDirectory, const Services& services,
+                         RegionalSettingsOwner& regional, IMonitorView& view, IEventLog& events)
+    : programDirectory_(std::move(programDirectory)), services_(services), regional_(regional),
+      view_(view), intervalFile_(programDirectory_, services.files, services.sleeper),
       events_(
           events, [this] { return BranchCode(); }, programDirectory_, services.clock),
       metrics_(programDirectory_, ProgramVersion(), services,
@@ -37,7 +37,9 @@ MonitorCore::MonitorCore(std::string programDirectory, const Services& services,
                    metrics_.Started();
                    events_.Started();
                },
-               [this](const std::string& text) { events_.StartUpFailed(text); }}) {}
+               [this](const std::string& text) { events_.StartUpFailed(text); }}),
+      input_(view_, guard_, window_,
+             [this](std::string_view text, int steps) { return StepInterval(text, steps); }) {}
 
 MonitorCore::~MonitorCore() {
     metrics_.Ended();
@@ -62,6 +64,14 @@ void MonitorCore::FormShow() {
     if (dm_ != nullptr) {
         dm_->OpenConnection();
     }
+}
+
+void MonitorCore::RegionalSettingsChanged() noexcept {
+    guard_.Run([this] { regional_.Refresh(); });
+}
+
+void MonitorCore::ShowRequestedElsewhere() noexcept {
+    guard_.Run([this] { view_.Post([this] { window_.ShowRequested(); }); });
 }
 
 void MonitorCore::Tick() noexcept {

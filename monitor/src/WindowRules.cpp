@@ -1,6 +1,7 @@
 #include "mz/monitor/WindowRules.h"
 
 #include "mz/Exception.h"
+#include "mz/monitor/ProgramTexts.h"
 
 #include <chrono>
 #include <utility>
@@ -19,6 +20,7 @@ WindowRules::WindowRules(IMonitorView& view, HandlerGuard& guard, Hooks hooks)
 
 void WindowRules::Created() noexcept {
     firstActivation_ = true;
+    guard_.Run([this] { view_.ShowStatus(InitialStatusText); });
     // A failure of start-up is shown before start-up goes on, each in a box of its own.
     std::string text = IntervalText(MinInterval);
     RunStartUpStep([&] {
@@ -91,7 +93,7 @@ void WindowRules::ShowRequested() noexcept {
 }
 
 void WindowRules::CloseRequested() noexcept {
-    guard_.Run([this] { view_.EndProgram(); });
+    guard_.Run([this] { EndProgram(); });
 }
 
 void WindowRules::EscapePressed() noexcept {
@@ -99,7 +101,7 @@ void WindowRules::EscapePressed() noexcept {
     if (guard_.ReportOpen()) {
         return;
     }
-    guard_.Run([this] { view_.EndProgram(); });
+    guard_.Run([this] { EndProgram(); });
 }
 
 void WindowRules::SavePressed() noexcept {
@@ -172,6 +174,13 @@ void WindowRules::RunStartUpStep(const std::function<void()>& step) {
             throw;
         }
     });
+}
+
+void WindowRules::EndProgram() {
+    // Remembered for a request made before the main loop has started (inside a box at
+    // start-up): ending the loops that run then would not end the program.
+    endRequested_ = true;
+    view_.EndProgram();
 }
 
 } // namespace mz

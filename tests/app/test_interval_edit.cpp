@@ -19,31 +19,40 @@
 namespace mz {
 namespace {
 
-// The field on its own, stepping by a core's rules and counting its beeps.
+// The field on its own, with a core whose view is the field alone and counts its beeps.
 class FieldBench {
 public:
     FieldBench() {
-        edit.Attach(core, [this] { ++beeps; });
+        edit.Attach(core);
         edit.resize(57, 21);
     }
     QLineEdit& Line() { return *edit.findChild<QLineEdit*>(); }
     void SetText(const QString& text) { Line().setText(text); }
 
-    class NoView : public test::WindowlessView {
+    class FieldView : public test::WindowlessView {
+    public:
+        explicit FieldView(FieldBench& bench) : bench_(bench) {}
         bool IsActive() const override { return false; }
-        std::string IntervalText() const override { return ""; }
+        std::string IntervalText() const override { return bench_.edit.Text(); }
+        void SetIntervalText(const std::string& text) override { bench_.edit.SetText(text); }
         void ProcessMessages() override {}
         void ShowError(const std::string&) override {}
         void ShowStatus(const std::string&) override {}
+        void Beep() override { ++bench_.beeps; }
+
+    private:
+        FieldBench& bench_;
     };
     test::TempDir dir;
     test::FixedClock clock;
     RegionalSettings regional;
-    Services services{platform::SystemFileSystem(), clock, test::NoSleeper(), regional};
-    NoView view;
+    RegionalSettingsOwner regionalOwner{[this] { return regional; }};
+    Services services{platform::SystemFileSystem(), clock, test::NoSleeper(),
+                      regionalOwner.Current()};
+    FieldView view{*this};
     SilentEventLog events;
-    MonitorCore core{dir.Path(), services, view, events};
     TIntervalEdit edit;
+    MonitorCore core{dir.Path(), services, regionalOwner, view, events};
     int beeps = 0;
 };
 

@@ -131,9 +131,9 @@ TEST_F(WindowLook, TabOrderAndAccelerators) {
         w = w->nextInFocusChain();
     } while (w != first);
     EXPECT_EQ(order, (std::vector<QString>{"EdtMinutos", "btnBtnSalvar", "btnBtnCancelar"}));
-    EXPECT_EQ(Child<QPushButton>("btnBtnSalvar").shortcut(), QKeySequence(QStringLiteral("Alt+S")));
-    EXPECT_EQ(Child<QPushButton>("btnBtnCancelar").shortcut(),
-              QKeySequence(QStringLiteral("Alt+C")));
+    // The marked letters Alt takes (the keys themselves: SaveCancel tests).
+    EXPECT_EQ(Child<QPushButton>("btnBtnSalvar").text(), QStringLiteral("&Salvar"));
+    EXPECT_EQ(Child<QPushButton>("btnBtnCancelar").text(), QStringLiteral("&Cancelar"));
 }
 
 TEST_F(WindowLook, StatusBarHasOnePanelWithTheSaveHint) {
@@ -153,7 +153,9 @@ TEST_F(WindowLook, TrayIconWithTipAndTwoItemMenu) {
     for (const int size : {16, 32, 48, 128}) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     }
-    QMenu* menu = tray.contextMenu();
+    // Opened by the core's rules, not by Qt: the icon has no context menu of its own.
+    EXPECT_EQ(tray.contextMenu(), nullptr);
+    const auto* menu = bench.window->findChild<QMenu*>(QStringLiteral("TrayMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QStringLiteral("TrayMenu"));
     const QList<QAction*> items = menu->actions();

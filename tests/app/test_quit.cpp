@@ -27,10 +27,9 @@ TEST_P(EscapeKey, AnywhereInTheWindowAsksToQuit) {
     QTest::keyClick(target, Qt::Key_Escape, GetParam().modifiers);
     // Asked for, not done: the request is taken out of the queue later.
     EXPECT_EQ(bench.quits, 0);
-    EXPECT_FALSE(window.Ending());
     bench.Settle();
     EXPECT_EQ(bench.quits, 1);
-    EXPECT_TRUE(window.Ending());
+    EXPECT_TRUE(window.Core().EndRequested());
     EXPECT_EQ(bench.FieldText(), QStringLiteral("12"));
 }
 

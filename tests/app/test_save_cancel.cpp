@@ -125,6 +125,27 @@ TEST_F(SettingsWindow, EnterAndReturnOnAFocusedButtonRunIt) {
     EXPECT_TRUE(bench.errors.isEmpty());
 }
 
+TEST_F(SettingsWindow, AltAndTheMarkedLetterRunTheButtonsFromAnyControl) {
+    for (const char* control : {"qt_spinbox_lineedit", "btnBtnSalvar", "btnBtnCancelar"}) {
+        auto* target = Window().findChild<QWidget*>(QString::fromUtf8(control));
+        ASSERT_NE(target, nullptr) << control;
+        bench.BringUp();
+        bench.SetFieldText("12");
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(TryReadBytes(bench.IntervalPath()), Interval("12")) << control;
+        EXPECT_FALSE(Window().Core().Window().WindowShown()) << control;
+
+        bench.BringUp();
+        bench.SetFieldText("20");
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(bench.FieldText(), QStringLiteral("12")) << control;
+        EXPECT_FALSE(Window().Core().Window().WindowShown()) << control;
+    }
+    EXPECT_TRUE(bench.errors.isEmpty());
+}
+
 struct CancelCase {
     const char* name;
     std::optional<std::string> fileAtCancel; // none: the file was deleted

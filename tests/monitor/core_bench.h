@@ -51,6 +51,8 @@ public:
         onScreen = false;
     }
     void EndProgram() override { calls.emplace_back("end"); }
+    void Beep() override { calls.emplace_back("beep"); }
+    void OpenTrayMenu() override { calls.emplace_back("menu"); }
 
     // Runs what was posted, and what that posts in turn, as the main loop would.
     void RunPosted() {
@@ -137,7 +139,12 @@ public:
     RecordingSleeper sleeper{view.calls};
     LogFiles files;
     RegionalSettings regional = BrazilianRegional();
-    Services services{files, clock, sleeper, regional};
+    int regionalReads = 0;
+    RegionalSettingsOwner regionalOwner{[this] {
+        ++regionalReads;
+        return regional;
+    }};
+    Services services{files, clock, sleeper, regionalOwner.Current()};
     MemoryDataModule dm;
     int tick = 0;
     std::vector<int> testTicks;
@@ -145,7 +152,7 @@ public:
         return ActivityOutcome{ActivityOutcome::Kind::Good, {2025, 3, 8, 14, 3, 27, 0}, {}};
     };
     RecordingEventLog events;
-    MonitorCore core{dir.Path(), services, view, events};
+    MonitorCore core{dir.Path(), services, regionalOwner, view, events};
 
 private:
     class ScriptedTest : public IActivityTest {

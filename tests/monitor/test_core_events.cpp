@@ -126,7 +126,10 @@ TEST(CoreEventsLife, StartEndAndEachFailedStartUpStep) {
     EXPECT_EQ(eventsAtEachBox, (std::vector<std::size_t>{1, 3}));
 
     RecordingEventLog endLog;
-    { const MonitorCore ending(bench.dir.Path(), bench.services, bench.view, endLog); }
+    {
+        const MonitorCore ending(bench.dir.Path(), bench.services, bench.regionalOwner, bench.view,
+                                 endLog);
+    }
     EXPECT_EQ(endLog.Ids(), std::vector<EventId>{EventId::Ended});
 }
 

@@ -20,6 +20,8 @@ public:
     void ShowMinimised() override {}
     void PutAway() override {}
     void EndProgram() override {}
+    void Beep() override {}
+    void OpenTrayMenu() override {}
 };
 
 } // namespace mz::test

@@ -5,10 +5,12 @@
 #include "mz/monitor/ActivityTest.h"
 #include "mz/monitor/EventReporter.h"
 #include "mz/monitor/HandlerGuard.h"
+#include "mz/monitor/InputRules.h"
 #include "mz/monitor/IntervalRules.h"
 #include "mz/monitor/MetricsFile.h"
 #include "mz/monitor/MonitorCycle.h"
 #include "mz/monitor/MonitorView.h"
+#include "mz/monitor/ProgramTexts.h"
 #include "mz/monitor/WindowRules.h"
 
 #include <cstdint>
@@ -19,11 +21,6 @@
 
 namespace mz {
 
-// The program's caption of every error box, and the status line before the first good test
-// (Windows-1252).
-inline constexpr const char* ApplicationTitle = "Monitor Zelnor";
-inline constexpr const char* InitialStatusText =
-    "Salve a configura\xE7\xE3o para ativar o monitoramento.";
 // Written by the cycle when a test got no good reply.
 inline constexpr const char* NoReplyLogMessage = "Falha ao obter a resposta do zelnor";
 
@@ -36,10 +33,11 @@ inline constexpr const char* NoReplyLogMessage = "Falha ao obter a resposta do z
 // monthly log instead.
 class MonitorCore {
 public:
-    // programDirectory ends with the path separator. Nothing here outlives the view, nor the
-    // system's log the events go to.
-    MonitorCore(std::string programDirectory, const Services& services, IMonitorView& view,
-                IEventLog& events);
+    // programDirectory ends with the path separator. services.regional is regional's current
+    // settings, read again when the system says they changed. Nothing here outlives the view,
+    // nor the system's log the events go to.
+    MonitorCore(std::string programDirectory, const Services& services,
+                RegionalSettingsOwner& regional, IMonitorView& view, IEventLog& events);
     MonitorCore(const MonitorCore&) = delete;
     MonitorCore& operator=(const MonitorCore&) = delete;
     ~MonitorCore();
@@ -53,10 +51,18 @@ public:
     // The window's and the tray's events.
     WindowRules& Window() noexcept { return window_; }
     const WindowRules& Window() const noexcept { return window_; }
+    // The keys, the interval field's typing and stepping, the tray icon's clicks.
+    InputRules& Input() noexcept { return input_; }
     // One period of the minute timer.
     void Tick() noexcept;
-    // Any other handler of a front end (a change of the regional settings, say).
+    // The system announced a change of its regional settings: dates and numbers follow.
+    void RegionalSettingsChanged() noexcept;
+    // A second start of the program asks for the window; from any thread.
+    void ShowRequestedElsewhere() noexcept;
+    // Any other handler of a front end.
     void RunGuarded(const std::function<void()>& handler) noexcept;
+    // The program was told to end; a main loop not yet started must not start.
+    bool EndRequested() const noexcept { return window_.EndRequested(); }
 
     // The interval field's rules, with the current regional separators.
     std::int32_t ReadInterval(std::string_view fieldText) const;
@@ -74,6 +80,7 @@ private:
 
     std::string programDirectory_;
     const Services& services_;
+    RegionalSettingsOwner& regional_;
     IMonitorView& view_;
     IntervalFile intervalFile_;
     EventReporter events_;
@@ -81,6 +88,7 @@ private:
     HandlerGuard guard_;
     MonitorCycle cycle_;
     WindowRules window_;
+    InputRules input_;
     IDataModule* dm_ = nullptr;
     std::unique_ptr<IActivityTest> test_;
 };

@@ -19,9 +19,14 @@ public:
     virtual void ProcessMessages() = 0;
     // Runs action once the running handler has returned and the messages already queued have
     // been handled, so that whatever it opens does not hold the handler's own event source.
+    // May be called from any thread; the action runs on the window's.
     virtual void Post(std::function<void()> action) = 0;
     // The modal error message box with the program's caption; returns once it is closed.
     virtual void ShowError(const std::string& text) = 0;
+    // The system's beep of a refused key.
+    virtual void Beep() = 0;
+    // Opens the tray icon's menu at the pointer; returns once it has closed.
+    virtual void OpenTrayMenu() = 0;
     // Panel 0 of the status bar.
     virtual void ShowStatus(const std::string& text) = 0;
     // The confirmation mark of Save.

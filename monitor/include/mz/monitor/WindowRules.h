@@ -48,6 +48,7 @@ public:
     bool WindowShown() const noexcept { return windowShown_; }
     bool OnScreen() const noexcept { return onScreen_; }
     bool ShownOnce() const noexcept { return shownOnce_; }
+    bool EndRequested() const noexcept { return endRequested_; }
 
 private:
     void HideToTray();
@@ -55,6 +56,7 @@ private:
     void FirstShow();
     void RunStartUpStep(const std::function<void()>& step);
     void Save();
+    void EndProgram();
 
     IMonitorView& view_;
     HandlerGuard& guard_;
@@ -63,6 +65,7 @@ private:
     bool windowShown_ = true;
     bool shownOnce_ = false;
     bool onScreen_ = false;
+    bool endRequested_ = false;
 };
 
 } // namespace mz
