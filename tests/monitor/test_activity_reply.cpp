@@ -2,13 +2,18 @@
 #include "mz/Exception.h"
 #include "test_activity_support.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <optional>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace mz::test {
 namespace {
@@ -54,8 +59,10 @@ TEST_F(ActivityTest, JudgesTheStatusFieldOfTheFirstLine) {
                   c.good ? "Ultimo arquivo de resposta: 08/03/2025 14:03:27" : "");
         EXPECT_FALSE(std::filesystem::exists(scenario.ReplyPath()));
         EXPECT_EQ(TryReadBytes(scenario.RequestPath()), "000197\r\n");
-        if (c.reply.find_first_of("\r\n\0"s) != std::string::npos) {
-            // Found and read at the first look, so no wait and no second reading.
+        if (!platform::ReadersSeePartialWrites ||
+            c.reply.find_first_of("\r\n\0"s) != std::string::npos) {
+            // Found and read at the first look, so no wait and no second reading. Where a
+            // reader never sees a reply half written, a reply there is judged as it stands.
             EXPECT_EQ(scenario.sleeper.calls, 0);
             EXPECT_EQ(scenario.ReplyLooks(), 1);
             EXPECT_EQ(scenario.files.opens[scenario.ReplyPath()], 1);
@@ -70,6 +77,9 @@ TEST_F(ActivityTest, JudgesTheStatusFieldOfTheFirstLine) {
 // A service that writes its reply a few bytes at a time, without a lock: pieces[0] appears with
 // the request, pieces[n] after the n-th look.
 TEST_F(ActivityTest, WaitsForTheLineEndOfAReplyBeingWritten) {
+    if (!platform::ReadersSeePartialWrites) {
+        GTEST_SKIP() << "a writer here holds its file until the reply is whole";
+    }
     struct Case {
         const char* name;
         std::vector<std::string> pieces;
@@ -137,21 +147,41 @@ TEST_F(ActivityTest, ShowsTheLocalTimeOfAGoodReply) {
     }
 }
 
-// Holds a file the way a writer that is not finished does: open, locked exclusively.
+// Holds a file the way a writer that is not finished does: open, locked exclusively (on
+// Windows, shared with nobody).
 class HeldFile {
 public:
+#ifdef _WIN32
+    explicit HeldFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            throw std::runtime_error("cannot hold " + path);
+        }
+    }
+    ~HeldFile() {
+        CloseHandle(handle_);
+    }
+#else
     explicit HeldFile(const std::string& path)
         : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) {
         if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
             throw std::runtime_error("cannot hold " + path);
         }
     }
-    ~HeldFile() { ::close(fd_); }
+    ~HeldFile() {
+        ::close(fd_);
+    }
+#endif
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
 
 private:
+#ifdef _WIN32
+    HANDLE handle_;
+#else
     int fd_;
+#endif
 };
 
 TEST_F(ActivityTest, KeepsAReplyThatCannotBeRead) {
@@ -194,6 +224,7 @@ TEST_F(ActivityTest, KeepsAReplyThatCannotBeRead) {
             }
         }
 
+        hold.reset(); // a held file cannot even be read on Windows
         EXPECT_EQ(TryReadBytes(scenario.ReplyPath()), c.reply);
         EXPECT_EQ(scenario.window.status, "");
     }
