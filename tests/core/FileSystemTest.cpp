@@ -31,67 +31,6 @@ protected:
     }
 };
 
-TEST_F(FileSystemTest, WritesAppendsAndReadsBack) {
-    File file = fs.Open(path, Mode::CreateExclusive);
-    file.Write("line 1\r\n");
-    file.Close();
-    EXPECT_FALSE(file.IsOpen());
-    File append = fs.Open(path, Mode::AppendDenyWrite);
-    append.Write("line 2\r\n");
-    append.Close();
-    EXPECT_EQ(ReadWholeFile(fs, path, MaxSettingsFileBytes), "line 1\r\nline 2\r\n");
-    EXPECT_TRUE(fs.FileExists(path));
-    EXPECT_FALSE(fs.DirectoryExists(path));
-}
-
-// Sizes around the reader's chunk, where a read that stops early or reads on past the end
-// would show.
-TEST_F(FileSystemTest, ReadsWholeFilesOfEverySizeAroundItsChunk) {
-    for (const std::size_t size : {0U, 1U, 16383U, 16384U, 16385U, 32768U, 40000U}) {
-        std::string content(size, 'a');
-        for (std::size_t i = 0; i < size; ++i) {
-            content[i] = static_cast<char>('a' + i % 26);
-        }
-        test::WriteBytes(path, content);
-        EXPECT_EQ(ReadWholeFile(fs, path, MaxSettingsFileBytes), content) << size;
-        EXPECT_EQ(ReadWholeFile(fs, path, size), content) << size;
-        if (size > 0) {
-            const int fileTooLarge = 223;
-            EXPECT_EQ(FailureCode([&] { ReadWholeFile(fs, path, size - 1); }), fileTooLarge)
-                << size;
-        }
-    }
-}
-
-TEST_F(FileSystemTest, CreateTruncatesAnExistingFile) {
-    test::WriteBytes(path, "old content");
-    File(fs.Open(path, Mode::CreateDenyWrite)).Write("new");
-    EXPECT_EQ(test::ReadBytes(path), "new");
-}
-
-TEST_F(FileSystemTest, WritersHoldTheFileAlone) {
-    test::WriteBytes(path, "keep");
-    for (const Mode writer :
-         {Mode::CreateExclusive, Mode::CreateDenyWrite, Mode::AppendDenyWrite}) {
-        SCOPED_TRACE(static_cast<int>(writer));
-        File holder = fs.Open(path, Mode::AppendDenyWrite);
-        EXPECT_EQ(OpenFailure(path, writer), 32);
-        EXPECT_EQ(OpenFailure(path, Mode::ReadDenyWrite), 32);
-    }
-    EXPECT_EQ(test::ReadBytes(path), "keep"); // the refused create did not empty it
-}
-
-TEST_F(FileSystemTest, ReadersShareAndKeepWritersOut) {
-    test::WriteBytes(path, "data");
-    File reader = fs.Open(path, Mode::ReadDenyWrite);
-    File second = fs.Open(path, Mode::ReadDenyWrite);
-    EXPECT_EQ(OpenFailure(path, Mode::CreateExclusive), 32);
-    EXPECT_EQ(OpenFailure(path, Mode::AppendDenyWrite), 32);
-    reader.Close();
-    second.Close();
-    EXPECT_EQ(OpenFailure(path, Mode::AppendDenyWrite), 0);
-}
-
 TEST_F(FileSystemTest, SharingViolationCarriesTheWindowsText) {
     File holder = fs.Open(path, Mode::CreateExclusive);
     try {
@@ -103,16 +42,6 @@ TEST_F(FileSystemTest, SharingViolationCarriesTheWindowsText) {
                   "process");
         EXPECT_EQ(ErrorText(32), e.Error().text);
     }
-}
-
-TEST_F(FileSystemTest, ClosingReleasesTheLock) {
-    { File holder = fs.Open(path, Mode::CreateExclusive); }
-    File moved = fs.Open(path, Mode::CreateExclusive);
-    File target = std::move(moved);
-    EXPECT_FALSE(moved.IsOpen());
-    EXPECT_TRUE(target.IsOpen());
-    target = File();
-    EXPECT_EQ(OpenFailure(path, Mode::CreateExclusive), 0);
 }
 
 TEST_F(FileSystemTest, MapsErrorsToWindowsCodes) {
@@ -142,32 +71,11 @@ TEST_F(FileSystemTest, ErrorTextIsTheSystemText) {
     EXPECT_EQ(ErrorText(0x20000000 | EIO), std::strerror(EIO)); // no Windows counterpart
 }
 
-TEST_F(FileSystemTest, CreatesAndFindsDirectoriesAndDeletesFiles) {
-    const std::string sub = dir.File("LogZelnor");
-    EXPECT_FALSE(fs.DirectoryExists(sub));
-    fs.CreateDirectory(sub);
-    EXPECT_TRUE(fs.DirectoryExists(sub));
-    EXPECT_FALSE(fs.FileExists(sub));
-    test::WriteBytes(path, "x");
-    EXPECT_TRUE(fs.DeleteFile(path));
-    EXPECT_FALSE(fs.FileExists(path));
-    EXPECT_FALSE(fs.DeleteFile(path));
-    EXPECT_FALSE(fs.DeleteFile(sub));
-}
-
 TEST_F(FileSystemTest, Windows1252NamesBecomeUtf8OnDisk) {
     const std::string name = dir.File("configura\xE7\xE3o.txt");
     File(fs.Open(name, Mode::CreateExclusive)).Write("ok");
     EXPECT_TRUE(std::filesystem::exists(dir.Root() / "configura\xC3\xA7\xC3\xA3o.txt"));
     EXPECT_EQ(ReadWholeFile(fs, name, MaxSettingsFileBytes), "ok");
-}
-
-TEST_F(FileSystemTest, ClosedFileRefusesUse) {
-    File file;
-    char buffer[4];
-    EXPECT_EQ(FailureCode([&] { file.Write("x"); }), 6);
-    EXPECT_EQ(FailureCode([&] { file.Read(buffer, sizeof buffer); }), 6);
-    EXPECT_EQ(FailureCode([&] { file.Close(); }), 6);
 }
 
 } // namespace

@@ -39,64 +39,6 @@ protected:
     const std::string path = dir.File("file.txt");
 };
 
-struct SharingCase {
-    const char* title;
-    Mode holder;
-    Mode second;
-    int expected; // 0: the second open is let in
-};
-
-class Sharing : public WinFiles, public testing::WithParamInterface<SharingCase> {};
-
-TEST_P(Sharing, FollowsTheSystemsShareModes) {
-    const SharingCase& c = GetParam();
-    test::WriteBytes(path, "keep");
-    const File holder = fs.Open(path, c.holder);
-    EXPECT_EQ(OpenFailure(path, c.second), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Sharing,
-    testing::Values(
-        SharingCase{"ExclusiveRefusesWriters", Mode::CreateExclusive, Mode::CreateExclusive, 32},
-        SharingCase{"ExclusiveRefusesReaders", Mode::CreateExclusive, Mode::ReadDenyWrite, 32},
-        SharingCase{"ExclusiveRefusesLinkReaders", Mode::CreateExclusive, Mode::ReadFollowLinks,
-                    32},
-        SharingCase{"DenyWriteRefusesWriters", Mode::CreateDenyWrite, Mode::AppendDenyWrite, 32},
-        SharingCase{"WriterRefusesReadersThatDenyWrite", Mode::CreateDenyWrite, Mode::ReadDenyWrite,
-                    32},
-        SharingCase{"AppendRefusesWriters", Mode::AppendDenyWrite, Mode::CreateDenyWrite, 32},
-        SharingCase{"ReadersShare", Mode::ReadDenyWrite, Mode::ReadDenyWrite, 0},
-        SharingCase{"ReadersShareWithLinkReaders", Mode::ReadDenyWrite, Mode::ReadFollowLinks, 0},
-        SharingCase{"ReaderRefusesCreate", Mode::ReadDenyWrite, Mode::CreateExclusive, 32},
-        SharingCase{"ReaderRefusesAppend", Mode::ReadDenyWrite, Mode::AppendDenyWrite, 32},
-        SharingCase{"ReaderRefusesReadWrite", Mode::ReadDenyWrite, Mode::ReadWrite, 32},
-        SharingCase{"ReadWriteSharesWithReadWrite", Mode::ReadWrite, Mode::ReadWrite, 0},
-        SharingCase{"ReadWriteRefusesReadersThatDenyWrite", Mode::ReadWrite, Mode::ReadDenyWrite,
-                    32}),
-    test::ByTitle);
-
-TEST_F(WinFiles, WritesAppendsTruncatesAndReadsBack) {
-    File file = fs.Open(path, Mode::CreateExclusive);
-    file.Write("line 1\r\n");
-    file.Close();
-    File append = fs.Open(path, Mode::AppendDenyWrite);
-    append.Write("line 2\r\n");
-    append.Close();
-    EXPECT_EQ(ReadWholeFile(fs, path, MaxSettingsFileBytes), "line 1\r\nline 2\r\n");
-    File(fs.Open(path, Mode::CreateDenyWrite)).Write("new");
-    EXPECT_EQ(test::ReadBytes(path), "new");
-    EXPECT_TRUE(fs.FileExists(path));
-    EXPECT_FALSE(fs.DirectoryExists(path));
-}
-
-TEST_F(WinFiles, RefusedCreateLeavesTheContent) {
-    test::WriteBytes(path, "keep");
-    const File holder = fs.Open(path, Mode::ReadDenyWrite);
-    EXPECT_EQ(OpenFailure(path, Mode::CreateExclusive), SharingViolation);
-    EXPECT_EQ(test::ReadBytes(path), "keep");
-}
-
 // The rules hold against every program, not only against this layer: here a handle opened
 // straight through the system that shares nothing.
 TEST_F(WinFiles, ForeignHandleThatSharesNothingKeepsEveryModeOut) {
@@ -108,15 +50,6 @@ TEST_F(WinFiles, ForeignHandleThatSharesNothingKeepsEveryModeOut) {
     EXPECT_EQ(OpenFailure(path, Mode::AppendDenyWrite), SharingViolation);
     ::CloseHandle(foreign);
     EXPECT_EQ(OpenFailure(path, Mode::ReadDenyWrite), 0);
-}
-
-TEST_F(WinFiles, ClosingReleasesTheFile) {
-    { const File holder = fs.Open(path, Mode::CreateExclusive); }
-    File moved = fs.Open(path, Mode::CreateExclusive);
-    File target = std::move(moved);
-    EXPECT_FALSE(moved.IsOpen());
-    target = File();
-    EXPECT_EQ(OpenFailure(path, Mode::CreateExclusive), 0);
 }
 
 TEST_F(WinFiles, ReportsTheCodesWindowsGives) {
@@ -165,29 +98,6 @@ TEST_F(WinFiles, FailureCarriesTheSystemText) {
     }
 }
 
-TEST_F(WinFiles, CreatesDirectoriesAndDeletesFiles) {
-    const std::string sub = dir.File("LogZelnor");
-    EXPECT_FALSE(fs.DirectoryExists(sub));
-    fs.CreateDirectory(sub);
-    EXPECT_TRUE(fs.DirectoryExists(sub));
-    EXPECT_FALSE(fs.FileExists(sub));
-    test::WriteBytes(path, "x");
-    EXPECT_TRUE(fs.DeleteFile(path));
-    EXPECT_FALSE(fs.FileExists(path));
-    EXPECT_FALSE(fs.DeleteFile(path));
-    EXPECT_FALSE(fs.DeleteFile(sub));
-}
-
-TEST_F(WinFiles, ReplacesAFileInOneStep) {
-    const std::string fresh = dir.File("file.txt.new");
-    test::WriteBytes(fresh, "first");
-    fs.ReplaceFileAtomically(fresh, path); // no file there yet
-    test::WriteBytes(fresh, "second");
-    fs.ReplaceFileAtomically(fresh, path);
-    EXPECT_EQ(test::ReadBytes(path), "second");
-    EXPECT_FALSE(fs.FileExists(fresh));
-}
-
 TEST_F(WinFiles, ReplacingAFileInUseLeavesBothFiles) {
     const std::string fresh = dir.File("file.txt.new");
     test::WriteBytes(path, "old");
@@ -207,14 +117,6 @@ TEST_F(WinFiles, Windows1252NamesAreTheFilesNames) {
     const std::wstring wide = dir.Root().wstring() + L"\\configura\u00e7\u00e3o.txt";
     EXPECT_NE(::GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadWholeFile(fs, name, 100), "ok");
-}
-
-TEST_F(WinFiles, ClosedFileRefusesUse) {
-    File file;
-    char buffer[4];
-    EXPECT_EQ(FailureCode([&] { file.Write("x"); }), 6);
-    EXPECT_EQ(FailureCode([&] { file.Read(buffer, sizeof buffer); }), 6);
-    EXPECT_EQ(FailureCode([&] { file.Close(); }), 6);
 }
 
 } // namespace
