@@ -20,7 +20,7 @@ TEST_P(EscapeKey, AnywhereInTheWindowAsksToQuit) {
     WindowBench bench;
     TFrmInicio& window = bench.Create();
     bench.SetFieldText("12");
-    QWidget* target = window.findChild<QWidget*>(QString::fromUtf8(GetParam().control));
+    auto* target = window.findChild<QWidget*>(QString::fromUtf8(GetParam().control));
     if (target == nullptr) {
         target = &window;
     }

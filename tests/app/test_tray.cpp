@@ -86,7 +86,7 @@ TEST_F(Tray, FirstActivationPutsTheFocusOnTheField) {
 
 TEST_F(Tray, SettingsItemBringsTheWindowUpAndLeavesAShownWindowAlone) {
     TFrmInicio& window = StartUp(true);
-    QAction* settings = window.findChild<QAction*>(QStringLiteral("Configuraes1"));
+    auto* settings = window.findChild<QAction*>(QStringLiteral("Configuraes1"));
     settings->trigger();
     bench.Settle();
     EXPECT_TRUE(window.isVisible());

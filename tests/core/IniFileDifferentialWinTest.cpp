@@ -94,7 +94,7 @@ std::string Stray(Form form) {
     case Form::Utf16Le:
         return test::Utf16LeUnit(0x4E2D);
     case Form::Utf16Be:
-        return "\x4E\x2D";
+        return "N-"; // U+4E2D, big-endian
     case Form::Ansi:
         break;
     }

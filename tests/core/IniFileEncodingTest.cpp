@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "FilialMatriz", "CodLogica", "5"},
         EncodedCase{"VerticalTabAndFormFeedAreBlanks", "[s]\r\n\vk\f=\f x\v\r\n", "s", "k", "x"},
         EncodedCase{"BlanksAroundTheSection", "\x1A[s]\f\r\nk=1\r\n", "s", "k", "1"},
-        EncodedCase{"NulEndsTheValue", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 18), "s", "k", "a"},
-        EncodedCase{"LinesAfterANulStillRead", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 18), "s",
+        EncodedCase{"NulEndsTheValue", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 17), "s", "k", "a"},
+        EncodedCase{"LinesAfterANulStillRead", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 17), "s",
                     "j", "2"}),
     test::ByTitle);
 

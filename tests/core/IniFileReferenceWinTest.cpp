@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "FilialMatriz", "CodLogica"},
         ReferenceCase{"VerticalTabAndFormFeedAreBlanks", "[s]\r\n\vk\f=\f x\v\r\n", "s", "k"},
         ReferenceCase{"BlanksAroundTheSection", "\x1A[s]\f\r\nk=1\r\n", "s", "k"},
-        ReferenceCase{"NulEndsTheValue", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 18), "s", "k"},
-        ReferenceCase{"LinesAfterANul", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 18), "s", "j"}),
+        ReferenceCase{"NulEndsTheValue", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 17), "s", "k"},
+        ReferenceCase{"LinesAfterANul", std::string("[s]\r\nk=a\0b\r\nj=2\r\n", 17), "s", "j"}),
     test::ByTitle);
 
 TEST(AgainstWindows, MissingFileReadsAsMissingKeys) {

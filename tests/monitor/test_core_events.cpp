@@ -45,7 +45,7 @@ TEST_P(CoreEvents, OneEventAtMostPerTest) {
         }
         ActivityOutcome outcome{step.kind, {2025, 3, 8}, {}};
         if (step.kind == Kind::StaleReply) {
-            outcome.why = "Cannot delete file \"R\\T.txt\". Access denied";
+            outcome.why = R"(Cannot delete file "R\T.txt". Access denied)";
         }
         return outcome;
     };

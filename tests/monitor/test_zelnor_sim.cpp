@@ -45,7 +45,7 @@ TEST_F(ZelnorSimTest, AnswersAsItsModeSays) {
         fs::remove(reply / "req.txt");
         WriteBytes(send / "req.txt", "000197\r\n");
         std::vector<std::string> arguments = Arguments(c.mode);
-        arguments.push_back("--once");
+        arguments.emplace_back("--once");
         ZelnorSimProcess service(arguments);
 
         EXPECT_TRUE(service.LineStartingWith("watching"));

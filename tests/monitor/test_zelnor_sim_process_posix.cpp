@@ -28,6 +28,7 @@ ZelnorSimProcess::ZelnorSimProcess(const std::vector<std::string>& arguments)
     std::vector<std::string> all{ZELNOR_SIM_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& argument : all) {
         argv.push_back(argument.data());
     }

@@ -55,6 +55,7 @@ int UnusedPort() {
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outputPath) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
