@@ -2,9 +2,8 @@
 // (Windows' share modes; POSIX emulates them with locks), reading and writing, directories,
 // and what a closed or moved file does. Each half's own codes, texts and names are tested
 // beside it.
+#include "FilesFixture.h"
 #include "TestCases.h"
-#include "TestFiles.h"
-#include "mz/platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,9 @@ namespace mz::platform {
 namespace {
 
 using Mode = OpenMode;
-using test::PrintTo;
+using mz::test::PrintTo;
+using test::FailureCode;
+using Files = test::FilesFixture;
 
 constexpr int SharingViolation = 32;
 // ReadWrite keeps no sharing rule of its own: Windows still holds it to the other opener's share
@@ -22,27 +23,6 @@ constexpr int ReadWriteMeetsDenyWrite = SharingViolation;
 #else
 constexpr int ReadWriteMeetsDenyWrite = 0;
 #endif
-
-// The code of the failure of f, or 0 when it succeeds.
-template <typename F> int FailureCode(F&& f) {
-    try {
-        f();
-    } catch (const SystemError& e) {
-        return e.Error().code;
-    }
-    return 0;
-}
-
-class Files : public testing::Test {
-protected:
-    int OpenFailure(const std::string& target, Mode mode) const {
-        return FailureCode([&] { fs.Open(target, mode); });
-    }
-
-    const FileSystem& fs = SystemFileSystem();
-    test::TempDir dir;
-    const std::string path = dir.File("file.txt");
-};
 
 struct SharingCase {
     const char* title;
@@ -55,7 +35,7 @@ class Sharing : public Files, public testing::WithParamInterface<SharingCase> {}
 
 TEST_P(Sharing, FollowsTheShareModes) {
     const SharingCase& c = GetParam();
-    test::WriteBytes(path, "keep");
+    mz::test::WriteBytes(path, "keep");
     {
         const File holder = fs.Open(path, c.holder);
         EXPECT_EQ(OpenFailure(path, c.second), c.expected);
@@ -63,7 +43,7 @@ TEST_P(Sharing, FollowsTheShareModes) {
     // A refused create does not empty the file (a holder that creates has emptied it itself).
     const bool holderKeeps = c.holder != Mode::CreateExclusive && c.holder != Mode::CreateDenyWrite;
     if (c.expected != 0 && holderKeeps) {
-        EXPECT_EQ(test::ReadBytes(path), "keep");
+        EXPECT_EQ(mz::test::ReadBytes(path), "keep");
     }
 }
 
@@ -91,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"ReadWriteSharesWithReadWrite", Mode::ReadWrite, Mode::ReadWrite, 0},
         SharingCase{"ReadWriteAndReadersThatDenyWrite", Mode::ReadWrite, Mode::ReadDenyWrite,
                     ReadWriteMeetsDenyWrite}),
-    test::ByTitle);
+    mz::test::ByTitle);
 
 TEST_F(Files, WritesAppendsTruncatesAndReadsBack) {
     File file = fs.Open(path, Mode::CreateExclusive);
@@ -103,7 +83,7 @@ TEST_F(Files, WritesAppendsTruncatesAndReadsBack) {
     append.Close();
     EXPECT_EQ(ReadWholeFile(fs, path, MaxSettingsFileBytes), "line 1\r\nline 2\r\n");
     File(fs.Open(path, Mode::CreateDenyWrite)).Write("new");
-    EXPECT_EQ(test::ReadBytes(path), "new");
+    EXPECT_EQ(mz::test::ReadBytes(path), "new");
     EXPECT_TRUE(fs.FileExists(path));
     EXPECT_FALSE(fs.DirectoryExists(path));
 }
@@ -116,7 +96,7 @@ TEST_F(Files, ReadsWholeFilesOfEverySizeAroundItsChunk) {
         for (std::size_t i = 0; i < size; ++i) {
             content[i] = static_cast<char>('a' + i % 26);
         }
-        test::WriteBytes(path, content);
+        mz::test::WriteBytes(path, content);
         EXPECT_EQ(ReadWholeFile(fs, path, MaxSettingsFileBytes), content) << size;
         EXPECT_EQ(ReadWholeFile(fs, path, size), content) << size;
         if (size > 0) {
@@ -144,7 +124,7 @@ TEST_F(Files, CreatesAndFindsDirectoriesAndDeletesFiles) {
     fs.CreateDirectory(sub);
     EXPECT_TRUE(fs.DirectoryExists(sub));
     EXPECT_FALSE(fs.FileExists(sub));
-    test::WriteBytes(path, "x");
+    mz::test::WriteBytes(path, "x");
     EXPECT_TRUE(fs.DeleteFile(path));
     EXPECT_FALSE(fs.FileExists(path));
     EXPECT_FALSE(fs.DeleteFile(path));
@@ -153,11 +133,11 @@ TEST_F(Files, CreatesAndFindsDirectoriesAndDeletesFiles) {
 
 TEST_F(Files, ReplacesAFileInOneStep) {
     const std::string fresh = dir.File("file.txt.new");
-    test::WriteBytes(fresh, "first");
+    mz::test::WriteBytes(fresh, "first");
     fs.ReplaceFileAtomically(fresh, path); // no file there yet
-    test::WriteBytes(fresh, "second");
+    mz::test::WriteBytes(fresh, "second");
     fs.ReplaceFileAtomically(fresh, path);
-    EXPECT_EQ(test::ReadBytes(path), "second");
+    EXPECT_EQ(mz::test::ReadBytes(path), "second");
     EXPECT_FALSE(fs.FileExists(fresh));
 }
 

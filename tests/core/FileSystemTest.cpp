@@ -1,6 +1,6 @@
 #include "mz/platform/FileSystem.h"
 
-#include "TestFiles.h"
+#include "FilesFixture.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,26 +10,8 @@ namespace mz::platform {
 namespace {
 
 using Mode = OpenMode;
-
-class FileSystemTest : public testing::Test {
-protected:
-    const FileSystem& fs = SystemFileSystem();
-    test::TempDir dir;
-    const std::string path = dir.File("file.txt");
-
-    // The code of the failure of f, or 0 when it succeeds.
-    template <typename F> static int FailureCode(F&& f) {
-        try {
-            f();
-        } catch (const SystemError& e) {
-            return e.Error().code;
-        }
-        return 0;
-    }
-    int OpenFailure(const std::string& target, Mode mode) const {
-        return FailureCode([&] { fs.Open(target, mode); });
-    }
-};
+using test::FailureCode;
+using FileSystemTest = test::FilesFixture;
 
 TEST_F(FileSystemTest, SharingViolationCarriesTheWindowsText) {
     File holder = fs.Open(path, Mode::CreateExclusive);
@@ -45,7 +27,7 @@ TEST_F(FileSystemTest, SharingViolationCarriesTheWindowsText) {
 }
 
 TEST_F(FileSystemTest, MapsErrorsToWindowsCodes) {
-    test::WriteBytes(path, "x");
+    mz::test::WriteBytes(path, "x");
     const std::string missing = dir.File("missing.txt");
     EXPECT_EQ(OpenFailure(missing, Mode::ReadDenyWrite), 2);
     EXPECT_EQ(OpenFailure(missing, Mode::AppendDenyWrite), 2);

@@ -1,9 +1,7 @@
 // The Windows half of the platform layer's files: the system's own sharing rules and error
 // codes, Windows-1252 names through the ANSI functions.
-#include "TestCases.h"
-#include "TestFiles.h"
+#include "FilesFixture.h"
 #include "TestWindows.h"
-#include "mz/platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,35 +12,15 @@ namespace mz::platform {
 namespace {
 
 using Mode = OpenMode;
-using test::PrintTo;
+using test::FailureCode;
+using WinFiles = test::FilesFixture;
 
 constexpr int SharingViolation = 32;
-
-// The code of the failure of f, or 0 when it succeeds.
-template <typename F> int FailureCode(F&& f) {
-    try {
-        f();
-    } catch (const SystemError& e) {
-        return e.Error().code;
-    }
-    return 0;
-}
-
-class WinFiles : public testing::Test {
-protected:
-    int OpenFailure(const std::string& target, Mode mode) const {
-        return FailureCode([&] { fs.Open(target, mode); });
-    }
-
-    const FileSystem& fs = SystemFileSystem();
-    test::TempDir dir;
-    const std::string path = dir.File("file.txt");
-};
 
 // The rules hold against every program, not only against this layer: here a handle opened
 // straight through the system that shares nothing.
 TEST_F(WinFiles, ForeignHandleThatSharesNothingKeepsEveryModeOut) {
-    test::WriteBytes(path, "x");
+    mz::test::WriteBytes(path, "x");
     const HANDLE foreign = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(foreign, INVALID_HANDLE_VALUE);
@@ -53,7 +31,7 @@ TEST_F(WinFiles, ForeignHandleThatSharesNothingKeepsEveryModeOut) {
 }
 
 TEST_F(WinFiles, ReportsTheCodesWindowsGives) {
-    test::WriteBytes(path, "x");
+    mz::test::WriteBytes(path, "x");
     const std::string missing = dir.File("missing.txt");
     EXPECT_EQ(OpenFailure(missing, Mode::ReadDenyWrite), 2);
     EXPECT_EQ(OpenFailure(missing, Mode::AppendDenyWrite), 2);
@@ -73,10 +51,10 @@ TEST_F(WinFiles, DevicesAreNoFiles) {
 }
 
 TEST_F(WinFiles, LinksAreRefusedUnlessFollowed) {
-    if (test::RunningUnderWine()) {
+    if (mz::test::RunningUnderWine()) {
         GTEST_SKIP() << "Wine's symbolic links are Unix links, not reparse points";
     }
-    test::WriteBytes(path, "target");
+    mz::test::WriteBytes(path, "target");
     const std::string link = dir.File("link.txt");
     if (!::CreateSymbolicLinkA(link.c_str(), path.c_str(),
                                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
@@ -84,7 +62,7 @@ TEST_F(WinFiles, LinksAreRefusedUnlessFollowed) {
     }
     EXPECT_EQ(OpenFailure(link, Mode::ReadDenyWrite), 5);
     EXPECT_EQ(OpenFailure(link, Mode::CreateExclusive), 5);
-    EXPECT_EQ(test::ReadBytes(path), "target");
+    EXPECT_EQ(mz::test::ReadBytes(path), "target");
     EXPECT_EQ(ReadWholeFile(fs, link, 100), "target");
 }
 
@@ -100,14 +78,14 @@ TEST_F(WinFiles, FailureCarriesTheSystemText) {
 
 TEST_F(WinFiles, ReplacingAFileInUseLeavesBothFiles) {
     const std::string fresh = dir.File("file.txt.new");
-    test::WriteBytes(path, "old");
-    test::WriteBytes(fresh, "new");
+    mz::test::WriteBytes(path, "old");
+    mz::test::WriteBytes(fresh, "new");
     {
         const File reader = fs.Open(path, Mode::ReadDenyWrite);
         EXPECT_NE(FailureCode([&] { fs.ReplaceFileAtomically(fresh, path); }), 0);
     }
-    EXPECT_EQ(test::ReadBytes(path), "old");
-    EXPECT_EQ(test::ReadBytes(fresh), "new");
+    EXPECT_EQ(mz::test::ReadBytes(path), "old");
+    EXPECT_EQ(mz::test::ReadBytes(fresh), "new");
 }
 
 // The program's names are Windows-1252 bytes, handed to the ANSI functions as they are.
