@@ -39,7 +39,10 @@ void TFrmInicio::BuildTray() {
     IconeTray_.setIcon(ProgramIcon());
     IconeTray_.setObjectName(QStringLiteral("IconeTray"));
     IconeTray_.setToolTip(QString::fromStdString(Cp1252ToUtf8(ApplicationTitle)));
-    // No context menu of Qt's own: the core decides when the menu opens.
+    // Also handed to Qt: a desktop whose tray shows an item's menu itself (StatusNotifierItem)
+    // needs it published; where Qt opens it on the right button, the core's request finds it
+    // open already.
+    IconeTray_.setContextMenu(&TrayMenu_);
     connect(&IconeTray_, &QSystemTrayIcon::activated, this, &TFrmInicio::IconeTrayActivated);
     IconeTray_.show();
 }
@@ -49,7 +52,9 @@ void TFrmInicio::IconeTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TFrmInicio::OpenTrayMenu() {
-    TrayMenu_.popup(QCursor::pos());
+    if (!TrayMenu_.isVisible()) {
+        TrayMenu_.popup(QCursor::pos());
+    }
 }
 
 void TFrmInicio::PutAway() {

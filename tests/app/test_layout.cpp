@@ -153,9 +153,7 @@ TEST_F(WindowLook, TrayIconWithTipAndTwoItemMenu) {
     for (const int size : {16, 32, 48, 128}) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     }
-    // Opened by the core's rules, not by Qt: the icon has no context menu of its own.
-    EXPECT_EQ(tray.contextMenu(), nullptr);
-    const auto* menu = bench.window->findChild<QMenu*>(QStringLiteral("TrayMenu"));
+    const QMenu* menu = tray.contextMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QStringLiteral("TrayMenu"));
     const QList<QAction*> items = menu->actions();

@@ -1,6 +1,7 @@
 #include "WindowBench.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,25 @@ TEST_F(Tray, DoubleClickTogglesAndOtherClicksDoNothing) {
         EXPECT_EQ(window.isVisible() && !window.isMinimized(), steps[i].expectedOnScreen) << i;
         EXPECT_EQ(window.Core().Window().WindowShown(), steps[i].expectedOnScreen) << i;
     }
+}
+
+TEST_F(Tray, TheRightButtonOpensTheMenuAtThePointerOnce) {
+    TFrmInicio& window = StartUp(true);
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("TrayMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick,
+                              QSystemTrayIcon::DoubleClick, QSystemTrayIcon::DoubleClick}) {
+        Activate(reason);
+        EXPECT_FALSE(menu->isVisible()) << reason;
+    }
+    Activate(QSystemTrayIcon::Context);
+    EXPECT_TRUE(menu->isVisible());
+    const QPoint at = menu->pos();
+    // Asked again while open (Qt opened it itself on the right button): the same menu stays.
+    Activate(QSystemTrayIcon::Context);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), at);
+    menu->hide();
 }
 
 TEST_F(Tray, ComingBackRestoresTheFocusedControl) {
