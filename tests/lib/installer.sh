@@ -54,7 +54,7 @@ uninstall() {
     wait_for 30 test ! -e "$dir/Uninstall.exe" || fail "the uninstaller left itself behind"
 }
 
-reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z]* *//p'; }
+reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z_]* *//p'; }
 has_key() { wine reg query "$1" >/dev/null 2>&1; }
 
 # The Linux processes of MonitorZelnor.exe copies of this Wine prefix (not a desktop's
