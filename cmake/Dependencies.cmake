@@ -1,5 +1,6 @@
 # The libraries every part of the build links, found once for the whole tree.
 #   mz::mariadb  MariaDB Connector/C (linked privately by data/ and by the test fixtures)
+# GoogleTest only with the tests (MZ_BUILD_TESTS): the program alone builds without it.
 
 # A new prefix from scripts/windows/deps.sh (a changed recipe or version) replaces what earlier
 # configure runs found in the old one.
@@ -10,7 +11,9 @@ if(MZ_WINDOWS_DEPS AND NOT MZ_WINDOWS_DEPS STREQUAL MZ_WINDOWS_DEPS_FOUND_IN)
   set(MZ_WINDOWS_DEPS_FOUND_IN "${MZ_WINDOWS_DEPS}" CACHE INTERNAL "The prefix the dependencies were found in")
 endif()
 find_package(fmt REQUIRED)
-find_package(GTest REQUIRED)
+if(MZ_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 
 if(NOT TARGET mz::mariadb)
   if(WIN32)

@@ -1,22 +1,45 @@
 #!/usr/bin/env bash
-# The style checks of the test command: clang-format over every C++ file of the project, the
-# shell-script check (.shellcheckrc) over every shell script, then clang-tidy (.clang-tidy) over the
-# Qt-free libraries, the tools and the Qt front end with the compile database of the build tree
-# given as $1, and over the Windows front end with that of a mingw-w64 build tree given as $2
-# (skipped when none is given). Exits non-zero on the first finding.
+# The style checks of the test command. Exits non-zero on the first finding.
+#   check-style.sh                       clang-format over every C++ file of the project and the
+#                                        shell-script check (.shellcheckrc) over every shell
+#                                        script: seconds, no build needed
+#   check-style.sh BUILD_DIR [WINDOWS_BUILD_DIR]
+#                                        the same, then clang-tidy (.clang-tidy) over the Qt-free
+#                                        libraries, the tools and the Qt front end with the
+#                                        compile database of BUILD_DIR, and over the Windows
+#                                        front end and its tests with that of a mingw-w64 build
+#                                        tree WINDOWS_BUILD_DIR (skipped when none is given)
+#   check-style.sh --tidy BUILD_DIR [WINDOWS_BUILD_DIR]
+#                                        clang-tidy alone
+# The build trees are configured with CMAKE_EXPORT_COMPILE_COMMANDS (the project sets it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:?usage: check-style.sh BUILD_DIR [WINDOWS_BUILD_DIR] (trees configured with CMAKE_EXPORT_COMPILE_COMMANDS)}
+quick=1
+if [[ ${1:-} == --tidy ]]; then
+  quick=""
+  shift
+  [[ $# -ge 1 ]] || {
+    echo "usage: check-style.sh --tidy BUILD_DIR [WINDOWS_BUILD_DIR]" >&2
+    exit 2
+  }
+fi
+build=${1:-}
 windows=${2:-}
 cd "$root"
 
-mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
-echo "check-style: clang-format on ${#sources[@]} files"
-clang-format --dry-run --Werror "${sources[@]}"
+if [[ -n $quick ]]; then
+  mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
+  echo "check-style: clang-format on ${#sources[@]} files"
+  clang-format --dry-run --Werror "${sources[@]}"
 
-mapfile -t scripts < <(git ls-files -co --exclude-standard -- '*.sh' .ci/run)
-echo "check-style: shellcheck on ${#scripts[@]} scripts"
-shellcheck -x "${scripts[@]}"
+  mapfile -t scripts < <(git ls-files -co --exclude-standard -- '*.sh' .ci/run)
+  echo "check-style: shellcheck on ${#scripts[@]} scripts"
+  shellcheck -x "${scripts[@]}"
+fi
+if [[ -z $build ]]; then
+  echo "check-style: clean"
+  exit 0
+fi
 
 # run_tidy LOG BUILD_DIR [clang-tidy options...] -- FILES...
 run_tidy() {
@@ -39,7 +62,7 @@ run_tidy "$build/clang-tidy.log" "$build" -- "${tidy[@]}"
 
 if [[ -n $windows ]]; then
   # The Windows files with the cross compiler's C++ library; clang brings its own intrinsics.
-  mapfile -t win < <(git ls-files -co --exclude-standard -- 'app/win32/*.cpp')
+  mapfile -t win < <(git ls-files -co --exclude-standard -- 'app/win32/*.cpp' 'tests/windows/*.cpp')
   mapfile -t includes < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '^ .*c++' |
     sed 's/^ */-extra-arg=-isystem/')

@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Process helpers shared by the test-session scripts; source it, do not run it.
+# Process helpers of the tools here (the demo, the X session, the private MariaDB server) and of
+# the tests' shell library (tests/lib); source it, do not run it.
 
 # Polls a command every 0.1 s for at most $1 seconds.
 wait_for() {

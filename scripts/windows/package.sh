@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows installers in build/windows/package: the setup
 # MonitorZelnor-<version>-setup.exe (NSIS) and the per-machine package MonitorZelnor-<version>.msi
-# (msitools), then tests them under Wine unless MZ_PACKAGE_TEST=0: per-user and all-users
-# installs, upgrade over a running copy, the autostart shortcut, uninstall and purge, two users'
-# sessions (installer-scenarios.sh); a chain's deployment with both, while the monitor runs on
-# another desktop (deployment-scenarios.sh).
+# (msitools), then tests them under Wine unless MZ_PACKAGE_TEST=0, with CTest in its Release
+# tree (label installer, tests/windows): per-user and all-users installs, upgrade over a running
+# copy, the autostart shortcut, uninstall and purge, two users' sessions; a chain's deployment
+# with both, while the monitor runs on another desktop. The Windows lane's CTest runs the same
+# scenarios with this script's build part as their fixture (windows_installers_build).
 #   scripts/windows/package.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -48,7 +49,6 @@ msi=$out/MonitorZelnor-$version.msi
 "$sign" "$msi"
 
 if [[ ${MZ_PACKAGE_TEST:-1} != 0 ]]; then
-    MZ_INSTALLER=$setup MZ_MSI=$msi MZ_STAGE=$stage MZ_VERSION=$version \
-        MZ_TEST_SECONDS=${MZ_TEST_SECONDS:-600} \
-        "$root/scripts/windows/frontend-test.sh" "$build" installer deployment
+    # The installers were just built: not again as the scenarios' fixture.
+    ctest --test-dir "$build" --output-on-failure -L '^installer$' -FS '^windows_installers$'
 fi

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # The Windows lane: installs what is missing, builds the Windows dependencies (cached, see
-# deps.sh), cross-builds the Qt-free libraries and their tests with mingw-w64 and runs them under
-# Wine with CTest, in a Wine prefix of the lane's own (build/wine-prefix), with one private
-# MariaDB server for the database tests. Stops what it started.
+# deps.sh), cross-builds the Qt-free libraries, the Windows program and their tests with
+# mingw-w64 and runs them under Wine with CTest, in a Wine prefix of the lane's own
+# (build/wine-prefix), with one private MariaDB server for the database tests. Stops what it
+# started.
+#   scripts/windows/test.sh [all|tests|installer]
+#     tests      the programs' tests (CTest labels unit and db), then the scripted ones: the
+#                program driven through its windows (gui) and the instance lock (lock)
+#     installer  the installers built and signed (scripts/windows/package.sh) and their
+#                scenarios (installer)
+#     all        both (the default)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=${MZ_JOBS:-$(nproc)}
+lane=${1:-all}
+[[ $lane =~ ^(all|tests|installer)$ ]] || {
+  echo "usage: $0 [all|tests|installer]" >&2
+  exit 2
+}
 
 "$root/scripts/install-deps.sh"
 prefix=$(MZ_JOBS=$jobs "$root/scripts/windows/deps.sh")
@@ -59,9 +71,16 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 "$root/scripts/windows/wine-run.sh" wineboot -i >/dev/null 2>&1
 
-# Now and then Wine fails to start a test program at all (no output, a failure within
-# milliseconds): a failed test runs once more. The same tests run natively and under the
-# sanitizers without a second chance, so a real failure still shows there.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
-"$root/scripts/windows/frontend-test.sh" "$build"
-"$root/scripts/windows/lock-test.sh" "$build"
+if [[ $lane != installer ]]; then
+  # Now and then Wine fails to start a test program at all (no output, a failure within
+  # milliseconds): a failed test runs once more. The same tests run natively and under the
+  # sanitizers without a second chance, so a real failure still shows there.
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2 -L '^(unit|db)$'
+fi
+# The scripted tests have no second chance; they run one at a time (RUN_SERIAL).
+case $lane in
+  all) scripted=(-LE '^(unit|db)$') ;;
+  tests) scripted=(-LE '^(unit|db|installer)$') ;;
+  installer) scripted=(-L '^installer$') ;;
+esac
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "${scripted[@]}"

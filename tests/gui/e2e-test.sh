@@ -14,7 +14,8 @@
 #   e2e-test.sh old_password  the database account has the pre-4.1 password hash: it logs in
 #   e2e-test.sh journal    every event in a journal of the test's own (systemd-journald)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
 readonly send=$MZ_WORK_DIR/zelnor/ENV/ reply=$MZ_WORK_DIR/zelnor/REC/
 readonly request_file=${send}TesteAtividadeX.txt reply_file=${reply}TesteAtividadeX.txt
@@ -217,7 +218,7 @@ scenario_journal() {
     sed -i 's/^usuario=.*/usuario=nobody\r/' "$MZ_WORK_DIR/program/sistema_tervo.ini"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$MZ_WORK_DIR/program/monitor_zelnor.ini"
     step "started, start-up failed, a test failed with the server's message, ended"
-    start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
+    start_program "$MZ_WORK_DIR/program" "$MZ_PROGRAM" "$MZ_WORK_DIR/run"
     wait_until 20 "the start is in the journal" logged "$id_started"
     has_fields "$id_started" PRIORITY=6 MZ_BRANCH=2 SYSLOG_IDENTIFIER=monitor-zelnor \
         "MESSAGE=Monitor Zelnor iniciado na pasta $MZ_WORK_DIR/program/, filial 2."
@@ -238,7 +239,7 @@ scenario_journal() {
         "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$MZ_WORK_DIR/no-such-folder" \
         >"$MZ_WORK_DIR/program/monitor_zelnor.ini"
-    start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
+    start_program "$MZ_WORK_DIR/program" "$MZ_PROGRAM" "$MZ_WORK_DIR/run"
     wait_until 20 "the failed metrics write is in the journal" logged "$id_metrics"
     has_fields "$id_metrics" PRIORITY=4
     wait_until 30 "a test without reply is in the journal" logged "$id_no_reply"

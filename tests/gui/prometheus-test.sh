@@ -4,7 +4,8 @@
 # collector, on loopback in the test's own network namespace, serves its values after a good
 # test, after a failed one, and after the program's clean end.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
 readonly send=$MZ_WORK_DIR/zelnor/ENV/ reply=$MZ_WORK_DIR/zelnor/REC/
 readonly textfile=$MZ_WORK_DIR/textfile prom=$MZ_WORK_DIR/textfile/monitor_zelnor.prom

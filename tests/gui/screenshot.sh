@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes a picture of the window as the user sees it after a double click on the tray icon.
-#   MZ_PROGRAM=... run-in-netns.sh screenshot.sh OUT.png
+#   MZ_PROGRAM=... tests/lib/run-in-netns.sh tests/gui/screenshot.sh OUT.png
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
 [[ $# == 1 ]] || {
     echo "usage: $0 OUT.png" >&2

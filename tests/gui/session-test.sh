@@ -2,10 +2,10 @@
 # The private session itself: a Qt program's tray icon docks in trayer, its window is managed
 # by openbox and can be activated. Failures here point at the session, not at the program.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
-MZ_PROGRAM=$MZ_MINIMAL_TRAY
-start_program "$(dirname "$MZ_PROGRAM")" "$MZ_WORK_DIR/run"
+start_program "$(dirname "$MZ_MINIMAL_TRAY")" "$MZ_MINIMAL_TRAY" "$MZ_WORK_DIR/run"
 trap stop_all EXIT
 
 wait_until 15 "the tray icon docks in trayer" icon_docked

@@ -4,7 +4,8 @@
 #                keys|startup_boxes
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
-source "$here/lib.sh"
+# shellcheck source=../lib/desktop.sh
+source "$here/../lib/desktop.sh"
 
 readonly screen_width=1024 screen_height=768
 
@@ -123,7 +124,7 @@ scenario_startup_boxes() {
     chattr +i "$program_dir"
     trap 'chattr -i "$program_dir"; stop_all' EXIT
     start_watching
-    start_program "$program_dir" "$MZ_WORK_DIR/run"
+    start_program "$program_dir" "$MZ_PROGRAM" "$MZ_WORK_DIR/run"
     wait_until 15 "the interval file's failure comes up in a box" \
         box_says "Unable to write to $program_dir/monitor_zelnor.ini."
     one_box_open || fail "$(open_boxes) boxes open"

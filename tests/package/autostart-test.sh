@@ -3,12 +3,14 @@
 # entry says (Exec in the directory Path, both inside the test root) by a user of the group
 # zelnor docks its icon in the notification area, keeps running while the package is upgraded
 # under it, quits from its menu, and the upgraded program starts again from the same entry.
-# Runs inside tests/gui/run-in-netns.sh, which provides the X session and the database.
+# Runs inside tests/lib/run-in-netns.sh, which provides the X session and the database.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
-source "$here/lib.sh"
-# The GUI tests' helpers find the icon and the menu; their fail() also shows the program's output.
-source "$here/../gui/lib.sh"
+# shellcheck source=../lib/package.sh
+source "$here/../lib/package.sh"
+# The desktop helpers find the icon and the menu.
+# shellcheck source=../lib/desktop.sh
+source "$here/../lib/desktop.sh"
 
 need_root
 need_deb
@@ -28,9 +30,7 @@ try_exec=$(desktop_key "$entry" TryExec)
 gid=$(in_root "$root" getent group "$PKG_GROUP" | cut -d: -f3)
 
 # The pharmacy's settings: the private database of the test session.
-password=$("$MZ_ENCIPHER" "$MZ_DB_PASSWORD")
-printf '[ip]\r\nlocal=127.0.0.1\r\ndatabase=gerente\r\nusuario=%s\r\nsenha=%s\r\n' \
-    "$MZ_DB_USER" "$password" >"$root$PKG_DIR/sistema_tervo.ini"
+write_settings "$root$PKG_DIR"
 
 # Starts the program as the session would, as user nobody with the group zelnor; PROGRAM_PID.
 start_from_entry() {

@@ -10,7 +10,8 @@
 #                                     again over the settings that stayed; sistema_tervo.ini
 #                                     and a file of the pharmacy's own stay on purge
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/package.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/package.sh"
 
 [[ $# == 1 && $1 =~ ^(new_group|existing_group)$ ]] || {
     echo "usage: $0 new_group|existing_group" >&2

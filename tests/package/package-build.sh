@@ -4,7 +4,8 @@
 # with their owners and modes.
 #   package-build.sh CPACK_CONFIG OUT_DIR VERSION
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/package.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/package.sh"
 
 [[ $# == 3 ]] || {
     echo "usage: $0 CPACK_CONFIG OUT_DIR VERSION" >&2

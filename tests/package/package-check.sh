@@ -4,7 +4,8 @@
 # and start the program from its own directory.
 #   package-check.sh
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=../lib/package.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/package.sh"
 need_deb
 
 work=$(mktemp -d)

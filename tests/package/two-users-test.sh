@@ -4,11 +4,13 @@
 # no icon) while the first one's keeps running. Needs the instance lock that holds across users
 # (a lock on the program directory itself): with the lock file alone, which the first user
 # creates writable by that user only, the second copy runs and this test fails.
-# Runs inside tests/gui/run-in-netns.sh, which provides the X session and the database.
+# Runs inside tests/lib/run-in-netns.sh, which provides the X session and the database.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
-source "$here/lib.sh"
-source "$here/../gui/lib.sh"
+# shellcheck source=../lib/package.sh
+source "$here/../lib/package.sh"
+# shellcheck source=../lib/desktop.sh
+source "$here/../lib/desktop.sh"
 
 need_root
 need_deb
@@ -20,9 +22,7 @@ install_in_desktop_root
 exec_line=$(desktop_key "$root$PKG_AUTOSTART" Exec)
 path=$(desktop_key "$root$PKG_AUTOSTART" Path)
 gid=$(in_root "$root" getent group "$PKG_GROUP" | cut -d: -f3)
-password=$("$MZ_ENCIPHER" "$MZ_DB_PASSWORD")
-printf '[ip]\r\nlocal=127.0.0.1\r\ndatabase=gerente\r\nusuario=%s\r\nsenha=%s\r\n' \
-    "$MZ_DB_USER" "$password" >"$root$PKG_DIR/sistema_tervo.ini"
+write_settings "$root$PKG_DIR"
 
 # start_as UID LOG: the program as the session of user UID (group zelnor) starts it; STARTED_PID.
 start_as() {

@@ -2,135 +2,21 @@
 # A chain's deployment, under Wine: the MSI and the setup run as a deployment tool runs them,
 # while the monitor runs on a second Wine desktop, which stands for another user's session:
 # the installers cannot see its windows and reach it only through the machine-wide events.
-# Sourced by frontend-scenarios.sh after installer-scenarios.sh, whose helpers it uses.
-#   deployment   the table of rows below, then the static checks of the MSI's tables
+# Sourced by scenario.sh; the helpers are tests/lib/installer.sh's. "deployment" runs them all:
+#   deployment_static  what a run cannot show: the setup's codes in its script, the MSI's tables
+#   deployment_msi     the MSI's rows of the deployment table (README.md)
+#   deployment_setup   the setup's rows
 # MZ_MSI names the package to test, MZ_INSTALLER the setup, MZ_STAGE the files both were made
 # of, MZ_VERSION their version; the next version and a rebuild are made here from the same files.
-# Every exit code is read through cmd: Wine hands Linux only its low eight bits.
-# shellcheck disable=SC2154 # work and bin are frontend-scenarios.sh's
-
-readonly other_desktop=branch
-readonly msi_uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-
-# The full exit code of a Windows command line, run as a deployment tool runs it.
-exit_code() {
-    { timeout 300 /usr/lib/wine/wine64 cmd /c "$1 & call echo exit-code=%ERRORLEVEL%" \
-        </dev/null 2>/dev/null || true; } |
-        tr -d '\r' | sed -n 's/^exit-code=//p'
-}
-
-# The products installed from the MSI: their product codes, one a line.
-msi_products() {
-    local key
-    for key in $(wine reg query "$msi_uninstall_root" 2>/dev/null | tr -d '\r' | grep -o '{[^}]*}$'); do
-        [[ $(reg_value "$msi_uninstall_root\\$key" DisplayName) == "Monitor Zelnor" ]] && echo "$key"
-    done
-    return 0
-}
-
-# Starts the program in DIR on the second desktop.
-start_on_other_desktop() {
-    (cd "$1" && exec /usr/lib/wine/wine64 explorer "/desktop=$other_desktop,800x600" MonitorZelnor.exe) \
-        </dev/null >/dev/null 2>&1 &
-}
-# The driver's reading of KEY on the second desktop.
-other_state() {
-    { timeout 30 /usr/lib/wine/wine64 explorer "/desktop=$other_desktop" \
-        "$(winpath "$bin/mzdriver.exe")" state </dev/null 2>/dev/null || true; } |
-        tr -d '\r' | sed -n "s/^$1=//p"
-}
-running_on_other_desktop() { [[ $(other_state tray) == 1 ]]; }
-# The one copy runs in DIR, by its process's working folder.
-runs_in() {
-    one_copy_running && [[ $(readlink "/proc/$(program_pids)/cwd") -ef $1 ]]
-}
-
-# Records every "monitor_zelnor_up" the metrics file in DIR says, a line each time it changes.
-METRICS_WATCHER=""
-watch_up() {
-    local file=$1/monitor_zelnor.prom history=$work/up-history
-    : >"$history"
-    (
-        last=""
-        while :; do
-            now=$(grep -s '^monitor_zelnor_up' "$file" || true)
-            [[ $now == "$last" ]] || { [[ -z $now ]] || echo "$now" >>"$history"; last=$now; }
-            sleep 0.02
-        done
-    ) &
-    METRICS_WATCHER=$!
-}
-# The copy that ran ended cleanly (up 0), and one runs again (up 1).
-ended_then_back() {
-    [[ $(tr '\n' ' ' <"$work/up-history") == *"monitor_zelnor_up 0 monitor_zelnor_up 1 "* ]]
-}
-stop_watching_up() {
-    [[ -z $METRICS_WATCHER ]] || end_process "$METRICS_WATCHER" 1 || true
-    METRICS_WATCHER=""
-}
-
-# hold_file PATH: another program holds the Windows file PATH open, for reading, shared with
-# readers only, until release_file.
-HOLDER=""
-hold_file() {
-    /usr/lib/wine/wine64 "$bin/mzdriver.exe" hold "$1" 120 </dev/null >"$work/hold.log" 2>&1 &
-    HOLDER=$!
-    wait_for 10 grep -q holding "$work/hold.log" || fail "$1 could not be held: $(cat "$work/hold.log")"
-}
-release_file() {
-    [[ -z $HOLDER ]] || end_process "$HOLDER" 5 || true
-    HOLDER=""
-}
-
-# The pharmacy's folder, its monitor reporting to a textfile folder of its own.
-make_branch_folder() {
-    make_pharmacy_folder "$1"
-    printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$(winpath "$1")" >"$1/monitor_zelnor.ini"
-}
-
-# expect_code WHAT EXPECTED COMMAND: the command's exit code is EXPECTED.
-expect_code() {
-    local what=$1 expected=$2 actual
-    actual=$(exit_code "$3")
-    [[ $actual == "$expected" ]] || fail "$what: exit code $actual, expected $expected ($3)"
-}
-
-# An upgrade while the monitor runs on the other desktop: the copy is ended cleanly and comes
-# back on that desktop, in its folder, within a minute; the installer starts none of its own.
-expect_brought_back() {
-    local dir=$1 old=$2
-    wait_for 60 ended_then_back || fail "the copy did not end cleanly and come back: $(tr '\n' '|' <"$work/up-history")"
-    wait_for 10 runs_in "$dir" || fail "no copy runs in $dir: $(program_pids)"
-    [[ $(program_pids) != "$old" ]] || fail "the old copy still runs"
-    wait_for 10 running_on_other_desktop || fail "the copy did not come back on its own desktop"
-    [[ $(driver state | tr -d '\r' | sed -n 's/^tray=//p') == 0 ]] ||
-        fail "the installer started a copy on its own desktop"
-}
-
-# upgrade_while_running DIR COMMAND: the monitor started from DIR on the other desktop, then
-# the upgrade COMMAND: exit code 0, the copy brought back, the settings byte for byte unchanged.
-upgrade_while_running() {
-    local dir=$1 command=$2 old before
-    start_on_other_desktop "$dir"
-    wait_for 30 running_on_other_desktop || fail "the monitor did not start on the other desktop"
-    wait_for 10 one_copy_running || fail "not one copy running: $(program_pids)"
-    old=$(program_pids)
-    before=$(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini)
-    watch_up "$dir"
-    expect_code "the upgrade" 0 "$command"
-    expect_brought_back "$dir" "$old"
-    stop_watching_up
-    [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt monitor_zelnor.ini) == "$before" ]] ||
-        fail "the upgrade changed the pharmacy's or the program's settings"
-}
+# shellcheck disable=SC2154 # work and bin are scenario.sh's
 
 scenario_deployment_msi() {
     local dir=$work/Filial msi=$work/packages/current.msi next=$work/packages/next.msi
     local rebuilt=$work/packages/rebuilt.msi send=$work/filial-zelnor/ENV/ reply=$work/filial-zelnor/REC/
     mkdir -p "$work/packages" "$send" "$reply"
     cp "$MZ_MSI" "$msi"
-    "$MZ_SCRIPTS_DIR/windows/msi.sh" "$MZ_STAGE" "$(next_version)" "$next" 2>/dev/null
-    "$MZ_SCRIPTS_DIR/windows/msi.sh" "$MZ_STAGE" "$(next_version)" "$rebuilt" 2>/dev/null
+    "$MZ_ROOT/scripts/windows/msi.sh" "$MZ_STAGE" "$(next_version)" "$next" 2>/dev/null
+    "$MZ_ROOT/scripts/windows/msi.sh" "$MZ_STAGE" "$(next_version)" "$rebuilt" 2>/dev/null
     # Nobody answers in the exchange folders: every test fails and is logged.
     mkdir -p "$dir"
     write_settings "$dir" "[zelnor]" "envio=$(winpath "$send")" "resposta=$(winpath "$reply")" \
@@ -200,14 +86,11 @@ scenario_deployment_msi() {
     grep -q '^monitor_zelnor_up 0' "$dir/monitor_zelnor.prom" || fail "the copy did not end cleanly"
 }
 
-# next_version: MZ_VERSION with its last field one higher.
-next_version() { echo "${MZ_VERSION%.*}.$((${MZ_VERSION##*.} + 1))"; }
-
 scenario_deployment_setup() {
     local dir=$work/FilialSetup next=$work/packages/next-setup.exe w
     mkdir -p "$work/packages"
     makensis -V1 -DSTAGE="$MZ_STAGE" -DOUTFILE="$next" -DVERSION="$(next_version)" \
-        -DRESOURCES="$MZ_SCRIPTS_DIR/../resources" "$MZ_SCRIPTS_DIR/../app/win32/installer/MonitorZelnor.nsi"
+        -DRESOURCES="$MZ_ROOT/resources" "$MZ_ROOT/app/win32/installer/MonitorZelnor.nsi"
     make_branch_folder "$dir"
     w=$(winpath "$dir")
     expect_code "the setup for all users" 0 "start /wait $(winpath "$(setup_exe)") /S /ALLUSERS /D=$w"
@@ -248,21 +131,12 @@ scenario_deployment_setup() {
     wait_for 30 test ! -e "$dir/Uninstall.exe" || fail "the uninstaller left itself behind"
 }
 
-# Fechar on the other desktop's copy.
-close_copy_on_other_desktop() {
-    wine explorer "/desktop=$other_desktop" "$(winpath "$bin/mzdriver.exe")" menu fechar </dev/null >/dev/null 2>&1
-    wait_for 15 none_running || fail "the copy on the other desktop did not end"
-}
-
 # What a run cannot show under Wine: the codes of the setup that Wine cannot provoke (it counts
 # its user as an administrator, and its icacls always succeeds), read in the script; and the
 # MSI's tables.
-# table NAME: the rows of a table of the MSI under test.
-table() { msiinfo export "$MZ_MSI" "$1" | tail -n +4 | tr -d '\r'; }
-
 # shellcheck disable=SC2016 # NSIS's own ${...} in the patterns
 scenario_deployment_static() {
-    local nsi=$MZ_SCRIPTS_DIR/../app/win32/installer/MonitorZelnor.nsi
+    local nsi=$MZ_ROOT/app/win32/installer/MonitorZelnor.nsi
     grep -A6 'UserInfo::GetAccountType' "$nsi" | grep -q 'SetErrorLevel ${ERROR_ELEVATION_REQUIRED}' ||
         fail "the setup does not end with 740 without administrator rights"
     # Both icacls runs, the files' and the folder's, end a failed run with the rights code.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one GUI test script in namespaces of its own, with what the program meets on a desktop:
+# Runs one test script in namespaces of its own, with what the program meets on a desktop:
 #   - a network namespace with only loopback up, where a private MariaDB server has port 3306
 #     (the port the program always uses) without touching the host;
 #   - a pid namespace, so that everything started inside ends with it, also when the test is
@@ -26,7 +26,7 @@ if [[ ${MZ_INSIDE_NAMESPACE:-} != 1 ]]; then
         env MZ_INSIDE_NAMESPACE=1 "$0" "$@"
 fi
 
-scripts=${MZ_SCRIPTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)}
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 readonly scripts test_seconds=${MZ_TEST_SECONDS:-45}
 
 ip link set lo up
@@ -48,7 +48,7 @@ trap 'exit 130' INT
 session=$("$scripts/x11-session.sh" start "$work/x11")
 export "${session?}"
 unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-export MZ_DB_DIR=$work/db MZ_WORK_DIR=$work/test MZ_SCRIPTS_DIR=$scripts
+export MZ_DB_DIR=$work/db MZ_WORK_DIR=$work/test
 mkdir -p "$MZ_WORK_DIR"
 
 # Not exec: the cleanup above must run after the script.

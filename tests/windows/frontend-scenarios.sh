@@ -1,130 +1,8 @@
-#!/usr/bin/env bash
-# The Windows program's driven scenarios; run by frontend-test.sh inside run-in-netns.sh, which
-# provides DISPLAY, MZ_DB_DIR, MZ_WORK_DIR and MZ_SCRIPTS_DIR. Arguments: scenario names (all
-# when none).
-set -Eeuo pipefail
-# A command that fails outside any check ends the run: say which, and where.
-trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND (status $?)" >&2' ERR
-# shellcheck source=../lib/process.sh disable=SC1091
-source "$MZ_SCRIPTS_DIR/lib/process.sh"
-
-readonly bin=$MZ_WIN_BIN work=$MZ_WORK_DIR
-PROGRAM_PID="" SIM_PID="" WATCHER_PID="" IMMUTABLE_DIR=""
-
-fail() {
-    echo "FAIL: $*" >&2
-    driver state >&2 || true
-    [[ ! -s $work/program.log ]] || { echo "program output:" >&2; tail -n 40 "$work/program.log" >&2; }
-    exit 1
-}
-step() { echo "--- $*"; }
-
-# Wine in its own prefix: the prepared one under an overlay, with this namespace's wineserver.
-start_wine() {
-    mkdir -p "$work/wine/upper" "$work/wine/work" "$work/wine/prefix"
-    mount -t overlay overlay -o "lowerdir=$MZ_WIN_PREFIX,upperdir=$work/wine/upper,workdir=$work/wine/work" \
-        "$work/wine/prefix"
-    export WINEPREFIX=$work/wine/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    # A persistent server, started before anything whose output is read: Wine's helper
-    # processes would otherwise hold the callers' pipes open.
-    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-    /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-}
-stop_wine() {
-    [[ -n ${WINEPREFIX:-} ]] || return 0
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    umount "$work/wine/prefix" 2>/dev/null || true
-}
-
-wine() { /usr/lib/wine/wine64 "$@"; }
-# The driver's own failure is status 3, with its reason. Any other status is Wine's: a driver
-# has once ended without a word of its own. The status is said and the command tried once more;
-# an action that had in fact been done shows up as the wrong state afterwards.
-driver() {
-    local status=0
-    wine "$bin/mzdriver.exe" "$@" || status=$?
-    if [[ $status != 0 && $status != 3 ]]; then
-        echo "mzdriver $* ended with status $status, not its own; once more" >&2
-        status=0
-        wine "$bin/mzdriver.exe" "$@" || status=$?
-    fi
-    return "$status"
-}
-expect() { driver "$@" || fail "mzdriver $*"; }
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-sql() { "$MZ_SCRIPTS_DIR/private-mariadb.sh" sql "$MZ_DB_DIR" "$1"; }
-
-# make_program_dir DIR PROGRAM [LINES...]: the program copied into DIR with a sistema_tervo.ini
-# that reaches the private database; further lines are added to the file.
-make_program_dir() {
-    local dir=$1 program=$2
-    shift 2
-    mkdir -p "$dir"
-    cp "$bin/$program" "$bin/libmariadb.dll" "$dir/"
-    write_settings "$dir" "$@"
-}
-
-# write_settings DIR [LINES...]: sistema_tervo.ini in DIR, with the account DB_USER and
-# DB_PASSWORD.
-DB_USER=mzuser DB_PASSWORD=mz-Test-Pw1
-write_settings() {
-    local dir=$1 password user=$DB_USER
-    shift
-    password=$(wine "$bin/mz_encipher_win.exe" "$DB_PASSWORD" | tr -d '\r')
-    {
-        printf '[ip]\r\nlocal=127.0.0.1\r\ndatabase=gerente\r\nusuario=%s\r\nsenha=%s\r\n' "$user" "$password"
-        local line
-        for line in "$@"; do printf '%s\r\n' "$line"; done
-    } >"$dir/sistema_tervo.ini"
-}
-
-# start_program DIR PROGRAM [start options]: runs it from DIR; sets PROGRAM_PID.
-start_program() {
-    local dir=$1 program=$2
-    shift 2
-    (cd "$dir" && exec /usr/lib/wine/wine64 "$@" "$program") </dev/null >"$work/program.log" 2>&1 &
-    PROGRAM_PID=$!
-    expect wait-ready 30
-}
-
-expect_program_exit() {
-    expect wait-gone 15
-    wait_for 15 ended "$PROGRAM_PID" || fail "the program's process did not end"
-    local status=0
-    wait "$PROGRAM_PID" || status=$?
-    [[ $status == 0 ]] || fail "the program ended with status $status"
-    PROGRAM_PID=""
-}
-
-cleanup() {
-    [[ -z $PROGRAM_PID ]] || end_process "$PROGRAM_PID" || true
-    [[ -z ${HOLDER:-} ]] || end_process "$HOLDER" || true
-    [[ -z ${METRICS_WATCHER:-} ]] || end_process "$METRICS_WATCHER" || true
-    [[ -z $SIM_PID ]] || end_process "$SIM_PID" || true
-    [[ -z $WATCHER_PID ]] || end_process "$WATCHER_PID" || true
-    [[ -z $IMMUTABLE_DIR ]] || chattr -i "$IMMUTABLE_DIR" || true
-    stop_wine
-}
-trap cleanup EXIT
-
-# Trayer's panel holds one XEmbed window per docked icon (Wine's explorer docks them).
-docked_icons() {
-    local panel
-    panel=$(xdotool search --classname '^panel$' | head -n1)
-    xwininfo -tree -id "$panel" | grep -c '"explorer.exe"' || true
-}
-
-# Logs every window the window manager takes in, with its title, to watch.log.
-start_watching() {
-    python3 "$MZ_SCRIPTS_DIR/../tests/gui/x11-watch.py" >"$work/watch.log" &
-    WATCHER_PID=$!
-    wait_for 10 grep -q watching "$work/watch.log" || fail "the window watcher did not start"
-}
-# By the watch log, a window with the main window's caption came on screen.
-main_came_on_screen() {
-    awk '{ name = $0; for (i = 0; i < 4; i++) sub(/^[^ ]+ /, "", name) }
-        $3 != $4 && name == "Monitor Zelnor 1.0.0" { found = 1 } END { exit !found }' "$work/watch.log"
-}
+# shellcheck shell=bash
+# The Windows program's own scenarios, driven through its windows by mzdriver.exe: start-up, the
+# tray, the field, Save and Cancel, minimised starts, a box left open, whole activity tests, the
+# Event Log and the metrics file. Sourced by scenario.sh; the helpers are tests/lib/wine.sh's.
+# shellcheck disable=SC2154,SC2034 # work, bin and IMMUTABLE_DIR are scenario.sh's
 
 # The window has been up and has gone to the tray: minimised and hidden (before its first
 # showing it is neither), and no taskbar button.
@@ -144,23 +22,25 @@ expect_button_text() {
 # The shipped program in a fresh directory, up and back in the tray.
 start_settled() {
     local dir=$1
-    make_program_dir "$dir" MonitorZelnor.exe
+    make_program_dir "$dir" "$bin/MonitorZelnor.exe"
     start_program "$dir" MonitorZelnor.exe
+    expect wait-ready 30
     expect_in_tray
 }
 
 scenario_startup() {
     local dir=$work/startup before
-    before=$(docked_icons)
-    make_program_dir "$dir" MonitorZelnor.exe
+    before=$(wine_icons)
+    make_program_dir "$dir" "$bin/MonitorZelnor.exe"
     start_program "$dir" MonitorZelnor.exe
+    expect wait-ready 30
     # Up once, then away to the tray at its first activation.
     expect_in_tray
     expect wait box 0 1
     expect wait field 5 1
     expect wait-prefix status "Salve a configura" 1
     grep -q "intervalo=5" "$dir/monitor_zelnor.ini" || fail "monitor_zelnor.ini was not created"
-    wait_for 10 test "$(docked_icons)" -gt "$before" || fail "no icon was docked in the tray"
+    wait_for 10 test "$(wine_icons)" -gt "$before" || fail "no icon was docked in the tray"
     step "a second start shows the running copy and ends"
     local second=0
     (cd "$dir" && /usr/lib/wine/wine64 MonitorZelnor.exe) </dev/null >/dev/null 2>&1 || second=$?
@@ -180,12 +60,12 @@ scenario_startup() {
     step "a new taskbar gets the icon again, once"
     expect taskbar-created
     sleep 1
-    [[ $(docked_icons) -eq $((before + 1)) ]] || fail "$(docked_icons) icons docked after TaskbarCreated"
+    [[ $(wine_icons) -eq $((before + 1)) ]] || fail "$(wine_icons) icons docked after TaskbarCreated"
     step "the menu's Fechar ends it and takes the icon away"
     expect tray rbuttonup
     expect pick-menu fechar 5
     expect_program_exit
-    wait_for 10 test "$(docked_icons)" -eq "$before" || fail "the tray icon stayed after the end"
+    wait_for 10 test "$(wine_icons)" -eq "$before" || fail "the tray icon stayed after the end"
 }
 
 # The start-up order: the creation's failure (a program folder that cannot be written) and the
@@ -194,12 +74,13 @@ scenario_startup() {
 # the tray.
 scenario_startup_boxes() {
     local dir=$work/startup-boxes
-    make_program_dir "$dir" MonitorZelnor.exe
+    make_program_dir "$dir" "$bin/MonitorZelnor.exe"
     sed -i 's/^usuario=.*/usuario=nobody\r/' "$dir/sistema_tervo.ini"
     chattr +i "$dir"
     IMMUTABLE_DIR=$dir
     start_watching
     start_program "$dir" MonitorZelnor.exe
+    expect wait-ready 30
     expect wait box-text "Unable to write to $(winpath "$dir/monitor_zelnor.ini")." 30
     expect wait boxes 1 0
     expect wait taskbar "" 0
@@ -370,9 +251,10 @@ scenario_save_cancel() {
 scenario_minimised() {
     local dir=$work/minimised
     # A user the server does not know: the first showing's connection fails with a box.
-    make_program_dir "$dir" MonitorZelnor.exe
+    make_program_dir "$dir" "$bin/MonitorZelnor.exe"
     sed -i 's/^usuario=.*/usuario=nobody\r/' "$dir/sistema_tervo.ini"
-    start_program "$dir" MonitorZelnor.exe start.exe /min /wait
+    start_minimised "$dir" MonitorZelnor.exe
+    expect wait-ready 30
     expect wait taskbar "Monitor Zelnor" 10
     expect wait taskbar-iconic 1 1
     expect wait visible 0 1
@@ -408,8 +290,9 @@ scenario_minimised() {
 # connects, comes up and goes to the tray.
 scenario_minimised_restore() {
     local dir=$work/minimised-restore
-    make_program_dir "$dir" MonitorZelnor.exe
-    start_program "$dir" MonitorZelnor.exe start.exe /min /wait
+    make_program_dir "$dir" "$bin/MonitorZelnor.exe"
+    start_minimised "$dir" MonitorZelnor.exe
+    expect wait-ready 30
     expect wait taskbar-iconic 1 10
     expect syscommand restore
     expect_in_tray
@@ -427,11 +310,12 @@ scenario_minimised_restore() {
 scenario_open_box() {
     local dir=$work/open-box send=$work/zelnor/ENV/ reply=$work/zelnor/REC/
     mkdir -p "$send" "$reply"
-    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+    make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" "[zelnor]" "envio=$(winpath "$send")" \
         "resposta=$(winpath "$reply")" "tempo=0" "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
     mkdir -p "$dir/LogZelnor/$(date +%-m).txt"
     start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     expect wait boxes 1 30
     # Owned by the hidden taskbar window: no button while the window is in the tray.
     expect wait taskbar "" 0
@@ -460,10 +344,11 @@ scenario_cycle() {
     mkdir -p "$send" "$reply"
     "$MZ_SIM" --send "$send" --reply "$reply" --mode good >"$work/sim.log" 2>&1 &
     SIM_PID=$!
-    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+    make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" "[zelnor]" "envio=$(winpath "$send")" \
         "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
     start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     expect wait-prefix status "Ultimo arquivo de resposta: " 60
     local sequence
     sequence=$(sql "select seq_zelnor from gerente.filial where filial_id = 2")
@@ -486,11 +371,12 @@ scenario_old_password() {
          GRANT ALL ON gerente.* TO 'mzold'@'127.0.0.1';"
     "$MZ_SIM" --send "$send" --reply "$reply" --mode good >"$work/sim.log" 2>&1 &
     SIM_PID=$!
-    DB_USER=mzold DB_PASSWORD=old-Pw1 make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" \
-        "envio=$(winpath "$send")" "resposta=$(winpath "$reply")" "tempo=1000" \
+    MZ_DB_USER=mzold MZ_DB_PASSWORD=old-Pw1 make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" \
+        "[zelnor]" "envio=$(winpath "$send")" "resposta=$(winpath "$reply")" "tempo=1000" \
         "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
     start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     expect wait-prefix status "Ultimo arquivo de resposta: " 60
     expect wait boxes 0 0
     expect menu fechar
@@ -509,10 +395,11 @@ scenario_stale_reply() {
     mkdir -p "$send" "$reply"
     printf '000197OK\r\n' >"${reply}TesteAtividadeX.txt"
     chmod 444 "${reply}TesteAtividadeX.txt"
-    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+    make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" "[zelnor]" "envio=$(winpath "$send")" \
         "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
     start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     local log
     log=$dir/LogZelnor/$(date +%-m).txt
     wait_for 40 grep -q "Falha ao obter" "$log" || fail "no failed test was logged"
@@ -541,12 +428,13 @@ reported_string() { grep -qF "eventlog:ReportEventW L\"${1//\\/\\\\}\"" "$work/p
 scenario_events() {
     local dir=$work/events send=$work/events-zelnor/ENV/ reply=$work/events-zelnor/REC/
     mkdir -p "$send" "$reply"
-    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+    make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" "[zelnor]" "envio=$(winpath "$send")" \
         "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
     sed -i 's/^usuario=.*/usuario=nobody\r/' "$dir/sistema_tervo.ini"
     printf '[MONITOR]\r\nintervalo=5\r\n' >"$dir/monitor_zelnor.ini"
     step "started, start-up failed, a test failed with the server's message, ended"
     WINEDEBUG=fixme+advapi,+eventlog start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     wait_for 20 reported 0x40000001 || fail "no start (1) reported"
     reported_string "$(winpath "$dir")\\" || fail "the start names no folder"
     reported_string 2 || fail "the start names no branch"
@@ -565,6 +453,7 @@ scenario_events() {
     printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$(winpath "$work/no-such-folder")" \
         >"$dir/monitor_zelnor.ini"
     WINEDEBUG=fixme+advapi,+eventlog start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     wait_for 20 reported 0x8000012c || fail "no failed metrics write (300) reported"
     wait_for 30 reported 0xc0000065 || fail "no test without reply (101) reported"
     "$MZ_SIM" --send "$send" --reply "$reply" --mode bad >"$work/sim.log" 2>&1 &
@@ -588,10 +477,11 @@ scenario_prometheus() {
     mkdir -p "$send" "$reply" "$textfile"
     "$MZ_SIM" --send "$send" --reply "$reply" --mode good >"$work/sim.log" 2>&1 &
     SIM_PID=$!
-    make_program_dir "$dir" MonitorZelnorFastTick.exe "[zelnor]" "envio=$(winpath "$send")" \
+    make_program_dir "$dir" "$bin/MonitorZelnorFastTick.exe" "[zelnor]" "envio=$(winpath "$send")" \
         "resposta=$(winpath "$reply")" "tempo=1000" "[FilialMatriz]" "CodLogica=2"
     printf '[MONITOR]\r\nintervalo=5\r\nprometheus=%s\r\n' "$(winpath "$textfile")" >"$dir/monitor_zelnor.ini"
     start_program "$dir" MonitorZelnorFastTick.exe
+    expect wait-ready 30
     expect wait-prefix status "Ultimo arquivo de resposta: " 60
     wait_for 10 grep -q 'monitor_zelnor_tests_total{outcome="good"} 1' "$prom" ||
         fail "no good test in the metrics file: $(cat "$prom" 2>&1)"
@@ -619,20 +509,3 @@ monitor_zelnor_error_box_open 0' ]] || fail "unexpected metrics: $shape"
     end_process "$SIM_PID" || true
     SIM_PID=""
 }
-
-# The installers' scenarios.
-# shellcheck source=installer-scenarios.sh
-source "$(dirname "${BASH_SOURCE[0]}")/installer-scenarios.sh"
-# shellcheck source=deployment-scenarios.sh
-source "$(dirname "${BASH_SOURCE[0]}")/deployment-scenarios.sh"
-
-scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(startup startup_boxes tray field save_cancel minimised
-    minimised_restore open_box cycle stale_reply old_password events prometheus)
-start_wine
-for name in "${scenarios[@]}"; do
-    declare -F "scenario_$name" >/dev/null || fail "no scenario $name"
-    step "scenario $name"
-    "scenario_$name"
-done
-echo "PASS"

@@ -29,9 +29,9 @@
 // the text box with its arrows), caption (the main window's), taskbar (the texts of the
 // program's windows that have a taskbar button, in z-order, joined by "|"), taskbar-iconic (1
 // when the one window with a button is minimised), taskbar-size (that window's WIDTHxHEIGHT).
-#include "../TrayIcon.h"
-#include "../Win32.h"
-#include "../resource.h"
+#include "TrayIcon.h"
+#include "Win32.h"
+#include "resource.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,9 @@
 # shellcheck shell=bash
-# Helpers of the package tests; source it. MZ_DEB names the package made by package-build.sh.
+# Helpers of the Debian package's tests (tests/package); source it. MZ_DEB names the package
+# made by package-build.sh.
+
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # shellcheck disable=SC2034 # used by the scripts that source this file
 readonly PKG=monitor-zelnor PKG_DIR=/opt/monitor-zelnor PKG_GROUP=zelnor
@@ -7,15 +11,6 @@ readonly PKG=monitor-zelnor PKG_DIR=/opt/monitor-zelnor PKG_GROUP=zelnor
 readonly PKG_AUTOSTART=/etc/xdg/autostart/monitor-zelnor.desktop
 # shellcheck disable=SC2034
 readonly PKG_MENU=/usr/share/applications/monitor-zelnor.desktop
-PACKAGE_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-readonly PACKAGE_TESTS
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-step() { echo "--- $*"; }
 
 need_root() {
     if [[ $(id -u) != 0 ]]; then
@@ -37,7 +32,7 @@ in_root() {
 
 # make_root DIR: a fresh copy of the cached Debian root in DIR.
 make_root() {
-    "$PACKAGE_TESTS/test-root.sh" copy "$1" >/dev/null
+    "$MZ_ROOT/tests/package/test-root.sh" copy "$1" >/dev/null
 }
 
 # dpkg_in ROOT ARGS...: dpkg inside the root. The root holds no Qt or MariaDB libraries (the

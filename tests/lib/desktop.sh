@@ -1,82 +1,23 @@
 # shellcheck shell=bash
-# Helpers of the GUI test scripts; source it. They run inside run-in-netns.sh, which provides
-# DISPLAY, MZ_DB_DIR, MZ_WORK_DIR and MZ_SCRIPTS_DIR.
+# Helpers of the scenarios on the private X session (Xvfb, openbox, trayer) that
+# run-in-netns.sh starts: the program's windows, its tray icon, its boxes, and a watch of every
+# window the window manager takes in. Source it.
+#   MZ_PROGRAM  the program under test (Linux), copied into the test's program folder
 
-readonly MZ_CAPTION='Monitor Zelnor 1.0.0'
-readonly MZ_DB_USER=mzuser MZ_DB_PASSWORD=mz-Test-Pw1
+[[ -z ${MZ_DESKTOP_HELPERS:-} ]] || return 0
+MZ_DESKTOP_HELPERS=1
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# shellcheck source=../../scripts/lib/process.sh
-source "$MZ_SCRIPTS_DIR/lib/process.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -n ${MAIN_WINDOW:-} ]]; then
-        echo "main window: viewable=$(viewable "$MAIN_WINDOW" && echo yes || echo no)" \
-            "active=$(active "$MAIN_WINDOW" && echo yes || echo no)" \
-            "taskbar=$(on_taskbar "$MAIN_WINDOW" && echo yes || echo no)" \
-            "geometry=$(xwininfo -id "$MAIN_WINDOW" 2>/dev/null | awk '/-geometry/ {print $2}')" >&2
-    fi
-    if [[ -s $MZ_WORK_DIR/program.log ]]; then
-        echo "program output:" >&2
-        tail -n 20 "$MZ_WORK_DIR/program.log" >&2
-    fi
-    exit 1
+# The main window's state, for a failure's report.
+describe_main_window() {
+    [[ -n ${MAIN_WINDOW:-} ]] || return 0
+    echo "main window: viewable=$(viewable "$MAIN_WINDOW" && echo yes || echo no)" \
+        "active=$(active "$MAIN_WINDOW" && echo yes || echo no)" \
+        "taskbar=$(on_taskbar "$MAIN_WINDOW" && echo yes || echo no)" \
+        "geometry=$(xwininfo -id "$MAIN_WINDOW" 2>/dev/null | awk '/-geometry/ {print $2}')"
 }
-
-step() { echo "--- $*"; }
-
-# wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; fails the test with WHAT.
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    wait_for "$seconds" "$@" || fail "$what (waited $seconds s)"
-}
-
-sql() { "$MZ_SCRIPTS_DIR/private-mariadb.sh" sql "$MZ_DB_DIR" "$1"; }
-
-# make_program_dir DIR: the program copied into DIR (it reads its settings files next to itself)
-# with a sistema_tervo.ini that reaches the private database. Extra lines for the file follow
-# as further arguments.
-make_program_dir() {
-    local dir=$1
-    shift
-    mkdir -p "$dir"
-    cp "$MZ_PROGRAM" "$dir/"
-    local password
-    password=$("$MZ_ENCIPHER" "$MZ_DB_PASSWORD")
-    {
-        printf '[ip]\r\nlocal=127.0.0.1\r\ndatabase=gerente\r\nusuario=%s\r\nsenha=%s\r\n' \
-            "$MZ_DB_USER" "$password"
-        local line
-        for line in "$@"; do
-            printf '%s\r\n' "$line"
-        done
-    } >"$dir/sistema_tervo.ini"
-}
-
-# start_program DIR CWD: runs the copy in DIR with CWD as its working directory; sets PROGRAM_PID.
-start_program() {
-    local dir=$1 cwd=$2
-    mkdir -p "$cwd"
-    (cd "$cwd" && exec "$dir/$(basename "$MZ_PROGRAM")") >"$MZ_WORK_DIR/program.log" 2>&1 &
-    PROGRAM_PID=$!
-}
-
-program_running() { [[ -n ${PROGRAM_PID:-} ]] && alive "$PROGRAM_PID"; }
-
-# Waits for the program to end and checks its exit status.
-expect_program_exit() {
-    wait_until 15 "the program ends" ended "$PROGRAM_PID"
-    local status=0
-    wait "$PROGRAM_PID" || status=$?
-    [[ $status == 0 ]] || fail "the program ended with status $status"
-}
-
-stop_program() {
-    if program_running; then
-        end_process "$PROGRAM_PID" || true
-    fi
-}
+FAILURE_REPORTS+=(describe_main_window)
 
 hex_id() { printf '0x%x' "$1"; }
 
@@ -177,7 +118,7 @@ start_and_settle() {
 }
 
 # The program directory of the test, with extra lines for sistema_tervo.ini as arguments.
-prepare_program() { make_program_dir "$MZ_WORK_DIR/program" "$@"; }
+prepare_program() { make_program_dir "$MZ_WORK_DIR/program" "$MZ_PROGRAM" "$@"; }
 
 # Starts x11-watch.py, which logs every window the window manager takes in, to watch.log.
 start_watching() {
@@ -189,7 +130,7 @@ start_watching() {
 
 launch_and_settle() {
     start_watching
-    start_program "$MZ_WORK_DIR/program" "$MZ_WORK_DIR/run"
+    start_program "$MZ_WORK_DIR/program" "$MZ_PROGRAM" "$MZ_WORK_DIR/run"
     wait_until 15 "the tray icon docks in the notification area" icon_docked
     wait_until 15 "the main window is created" main_window_exists
     MAIN_WINDOW=$(main_window)
@@ -246,8 +187,3 @@ came_on_screen() {
         "$MZ_WORK_DIR/watch.log"
 }
 
-# Ends what the test started; the EXIT trap of every test script.
-stop_all() {
-    stop_program
-    [[ -z ${WATCHER_PID:-} ]] || end_process "$WATCHER_PID" || true
-}

@@ -4,13 +4,16 @@
 # the lock file and in a read-only program folder (made immutable with chattr, as root: root
 # writes to any folder), and from a second Wine prefix (another user of the PC) on the same
 # folder reached through drive Z:.
-# Usage: lock-test.sh BUILD_DIR (the Windows lane's build, with bin/mz_lock_probe.exe)
+# The first prefix is the Windows lane's (WINEPREFIX, else build/wine-prefix, as wine-run.sh
+# has it).
+#   lock-test.sh PROBE   PROBE: the build's mz_lock_probe.exe
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-probe=$1/bin/mz_lock_probe.exe
-run=$root/scripts/windows/wine-run.sh
+# shellcheck source=../lib/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/wine.sh"
+probe=${1:?usage: lock-test.sh PROBE}
+run=$MZ_ROOT/scripts/windows/wine-run.sh
 export WINEDEBUG=-all
-first_prefix=${WINEPREFIX:-$root/build/wine-prefix}
+first_prefix=${WINEPREFIX:-$MZ_ROOT/build/wine-prefix}
 work=$(mktemp -d /tmp/mz-lock-test.XXXXXX)
 second_prefix=$work/second-prefix
 HOLDER=""
@@ -26,13 +29,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "lock-test.sh: $*" >&2
-    exit 1
-}
-# windows_path FOLDER: the folder as a program under Wine names it, through drive Z:, ending
-# with a backslash (\134) as program directories do.
-windows_path() { printf 'Z:%s\134' "${1//\//\\}"; }
+# windows_path FOLDER: the folder as a program under Wine names it, ending with a backslash as
+# program directories do.
+windows_path() { printf '%s\134' "$(winpath "$1")"; }
 
 # hold PREFIX FOLDER: a first copy that keeps the lock until release.
 hold() {
@@ -58,7 +57,7 @@ expect_refused() {
     local answer
     answer=$(WINEPREFIX=$1 "$run" "$probe" "$(windows_path "$2")" </dev/null | tr -d '\r')
     [[ $answer == taken ]] || fail "$3: a second copy ran (it answered '$answer')"
-    echo "lock-test.sh: $3: refused"
+    step "$3: refused"
 }
 
 mkdir -p "$work/plain" "$work/named/MonitorZelnor.lock" "$work/read-only"
@@ -78,6 +77,6 @@ if chattr +i "$work/read-only" 2>/dev/null; then
     expect_refused "$first_prefix" "$work/read-only" "read-only folder"
     release
 else
-    echo "lock-test.sh: read-only folder: skipped (chattr +i needs root)"
+    step "read-only folder: skipped (chattr +i needs root)"
 fi
-echo "lock-test.sh: PASS"
+echo "PASS"

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# The installer's scenarios (MZ_INSTALLER names the setup to test); sourced by
-# frontend-scenarios.sh, whose helpers they use. "installer" runs them all:
+# The setup's scenarios (MZ_INSTALLER names the setup to test), with the helpers of
+# tests/lib/installer.sh; sourced by scenario.sh. "installer" runs them all:
 #   installer_user       per-user silent install, upgrade over a running copy, uninstall, purge
 #   installer_autostart  the Startup shortcut from another current folder: the log lands in
 #                        the program folder
@@ -10,101 +10,7 @@
 #   installer_two_users  a second Windows user's copy ends quietly; it needs the instance lock
 #                        that holds across Wine servers (LockFileEx): with the lock of share
 #                        modes alone it fails
-# Wine stands for one Windows PC and user; two Wine prefixes with their own servers stand for two
-# users' sessions, sharing a folder of the Linux side (Z:).
-# shellcheck disable=SC2154 # work and bin are frontend-scenarios.sh's
-
-readonly uninstall_subkey='Software\Microsoft\Windows\CurrentVersion\Uninstall\MonitorZelnor'
-readonly run_subkey='Software\Microsoft\Windows\CurrentVersion\Run'
-readonly event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Monitor Zelnor'
-
-# prefix_path PATH: the Windows path of a file inside the prefix's drive C:.
-prefix_path() {
-    local p=${1#"$WINEPREFIX/drive_c"}
-    echo "C:${p//\//\\}"
-}
-setup_exe() { realpath "${MZ_INSTALLER:?MZ_INSTALLER names the installer to test}"; }
-user_home() { echo "$WINEPREFIX/drive_c/users/$(id -un)"; }
-user_dir() { echo "$(user_home)/AppData/Local/Programs/MonitorZelnor"; }
-user_programs() { echo "$(user_home)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; }
-common_programs() { echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"; }
-setup_log() { echo "$(user_home)/Temp/MonitorZelnor-setup.log"; }
-# Wine names the Startup folder "StartUp".
-startup_link() { echo "$1/StartUp/Monitor Zelnor.lnk"; }
-
-# run_setup ARGS...: the setup, silently; fails the scenario unless it ends with status 0.
-run_setup() {
-    local status=0
-    wine "$(winpath "$(setup_exe)")" /S "$@" </dev/null >/dev/null 2>&1 || status=$?
-    [[ $status == 0 ]] || fail "the setup $* ended with status $status: $(tail -n 5 "$(setup_log)")"
-}
-
-# uninstall HIVE DIR [ARGS...]: the quiet uninstall command of the uninstall entry under HIVE
-# (HKCU, HKLM), with ARGS before its last word (_?=, which must come last). It returns only when
-# the removal is done; the uninstaller's own file goes a moment later.
-uninstall() {
-    local hive=$1 dir=$2 command
-    shift 2
-    command=$(reg_value "$hive\\$uninstall_subkey" QuietUninstallString)
-    [[ $command == '"'*'\Uninstall.exe" /S _?='* && ${command##*\\} == "${dir##*/}" ]] ||
-        fail "the uninstall entry under $hive is '$command'"
-    local program=${command#\"} in_place=${command#*\" /S } ends
-    program=${program%%\"*}
-    ends=$(grep -c "Uninstalled" "$(setup_log)" || true)
-    wine "$program" /S "$@" "$in_place" </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
-    [[ ! -e $dir/MonitorZelnor.exe && $(grep -c Uninstalled "$(setup_log)") -gt $ends ]] ||
-        fail "the uninstaller returned before it was done"
-    wait_for 30 test ! -e "$dir/Uninstall.exe" || fail "the uninstaller left itself behind"
-}
-
-reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z]* *//p'; }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
-
-# The Linux processes of MonitorZelnor.exe copies of this Wine prefix (not a desktop's
-# explorer that started one).
-program_pids() {
-    local pid
-    for pid in $(pgrep -f '^[^ ]*MonitorZelnor\.exe( |$)' || true); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
-    done
-    return 0
-}
-one_copy_running() { [[ $(program_pids | wc -l) == 1 ]]; }
-none_running() { [[ -z $(program_pids) ]]; }
-
-# Ends the running copy through its tray menu, after its box when it shows one.
-close_copy() {
-    driver wait box 1 0.5 >/dev/null 2>&1 && expect close-box
-    expect menu fechar
-    expect wait-gone 15
-    wait_for 15 none_running || fail "the program's process did not end"
-}
-
-# fingerprint DIR FILES...: their content hashes, to compare before and after.
-fingerprint() {
-    local dir=$1
-    shift
-    (cd "$dir" && sha256sum "$@")
-}
-
-# expect_only DIR NAMES...: DIR holds exactly these entries.
-expect_only() {
-    local dir=$1
-    shift
-    local expected actual
-    expected=$(printf '%s\n' "$@" | sort)
-    actual=$(find "$dir" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-    [[ $actual == "$expected" ]] || fail "$dir holds $(echo "$actual" | tr '\n' ' '), expected $*"
-}
-
-# What the program writes in its folder, as a purge finds it after a Save cut short.
-write_program_leftovers() {
-    local dir=$1
-    mkdir -p "$dir/LogZelnor"
-    printf '10/12/2026 12:00:00 - test\r\n' >"$dir/LogZelnor/12.txt"
-    printf '[MONITOR]\r\nintervalo=9\r\n' >"$dir/monitor_zelnor.ini.saving"
-    : >"$dir/MonitorZelnor.lock"
-}
+# shellcheck disable=SC2154 # work and bin are scenario.sh's
 
 scenario_installer_user() {
     local dir menu
@@ -211,9 +117,6 @@ scenario_installer_autostart() {
     rm -rf "$dir"
 }
 
-# The icacls commands the setup ran, in order, from its log, with their exit codes.
-icacls_runs() { tr -d '\r' <"$(setup_log)" | grep -A1 'Running .*icacls' | sed 's/^[-0-9]* [0-9:]* //'; }
-
 scenario_installer_allusers() {
     local dir=$work/Tervo common users
     common=$(common_programs) users=$(user_programs)
@@ -275,9 +178,6 @@ $expected"
     [[ $(fingerprint "$dir" sistema_tervo.ini leia-me.txt) == "$pharmacy" ]] || fail "/PURGE changed the pharmacy's files"
 }
 
-# verifies FILE CAFILE: FILE's Authenticode signature holds up to the authority CAFILE.
-verifies() { osslsigncode verify -CAfile "$2" -in "$1" >/dev/null 2>&1; }
-
 # Every Windows file shipped is signed: after an install, each program, library and the
 # uninstaller in the folder, and the setup and the MSI themselves, verify against the build's
 # test authority, and none against the system's certificate bundle; a copy with one byte
@@ -288,7 +188,7 @@ scenario_installer_signatures() {
         return 0
     fi
     local dir=$work/Assinado ca system=/etc/ssl/certs/ca-certificates.crt file
-    ca=$("$MZ_SCRIPTS_DIR/windows/sign.sh" --test-ca)
+    ca=$("$MZ_ROOT/scripts/windows/sign.sh" --test-ca)
     make_pharmacy_folder "$dir"
     run_setup /ALLUSERS "/D=$(winpath "$dir")"
     wait_for 30 one_copy_running || fail "the program is not running after the install"
@@ -303,36 +203,6 @@ scenario_installer_signatures() {
     ! verifies "$work/changed.exe" "$ca" || fail "a changed copy still verifies"
     close_copy
     uninstall HKLM "$dir" /PURGE
-}
-
-# The Event Log's source is registered, its messages those of DIR's program.
-expect_event_source() {
-    [[ $(reg_value "$event_source_key" EventMessageFile) == "$(winpath "$1")\MonitorZelnor.exe" ]] ||
-        fail "the Event Log's source names $(reg_value "$event_source_key" EventMessageFile)"
-    [[ $(reg_value "$event_source_key" TypesSupported) == 0x7 ]] || fail "the source's types are not set"
-}
-
-make_pharmacy_folder() {
-    mkdir -p "$1"
-    write_settings "$1"
-    printf 'arquivo do sistema da farmacia\r\n' >"$1/leia-me.txt"
-}
-
-# A second Wine prefix with its own server: a second user's session on the same PC.
-SECOND_PREFIX=""
-start_second_session() {
-    local base=$work/wine2
-    mkdir -p "$base/upper" "$base/work" "$base/prefix"
-    mount -t overlay overlay -o "lowerdir=$MZ_WIN_PREFIX,upperdir=$base/upper,workdir=$base/work" "$base/prefix"
-    SECOND_PREFIX=$base/prefix
-    WINEPREFIX=$SECOND_PREFIX /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-    WINEPREFIX=$SECOND_PREFIX /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-}
-stop_second_session() {
-    [[ -n $SECOND_PREFIX ]] || return 0
-    WINEPREFIX=$SECOND_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
-    umount "$SECOND_PREFIX" 2>/dev/null || true
-    SECOND_PREFIX=""
 }
 
 # Needs the instance lock that holds across users (LockFileEx); fails with the lock of share
@@ -368,24 +238,6 @@ scenario_installer_two_users() {
     stop_second_session
     close_copy
     uninstall HKLM "$dir" /PURGE
-}
-
-# press KEY: a key to the setup's window, as a user would press it.
-setup_window() { xdotool search --onlyvisible --name '^Monitor Zelnor Setup' | tail -n1; }
-setup_window_up() { [[ -n $(setup_window) ]]; }
-# The setup replaces its window between pages, so the one found may be gone by the time the
-# key is sent (BadWindow): then the key reached nothing and goes to the next one found.
-press() {
-    local window _
-    for _ in 1 2 3 4 5; do
-        wait_for 20 setup_window_up ||
-            fail "no setup window; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | tr '\n' '|')"
-        window=$(setup_window)
-        xdotool windowactivate --sync "$window" 2>/dev/null || true
-        xdotool key --window "$window" "$1" 2>/dev/null && return 0
-        sleep 0.5
-    done
-    fail "the key $1 did not reach the setup window"
 }
 
 # The interactive setup, with the keyboard: the folder page warns about a folder without
