@@ -5,7 +5,7 @@
 #                                        script: seconds, no build needed
 #   check-style.sh BUILD_DIR [WINDOWS_BUILD_DIR]
 #                                        the same, then clang-tidy (.clang-tidy) over the Qt-free
-#                                        libraries, the tools and the Qt front end with the
+#                                        libraries, the tools, the Qt front end and the tests with the
 #                                        compile database of BUILD_DIR, and over the Windows
 #                                        front end and its tests with that of a mingw-w64 build
 #                                        tree WINDOWS_BUILD_DIR (skipped when none is given)
@@ -54,15 +54,18 @@ run_tidy() {
   }
 }
 
+# The tests too, but for those of the Windows build alone (checked with its database below).
 mapfile -t tidy < <(git ls-files -co --exclude-standard -- \
-  'core/src/*.cpp' 'data/src/*.cpp' 'data/port/src/*.cpp' 'log/src/*.cpp' 'monitor/src/*.cpp' 'tools/*.cpp' \
-  'app/qt/*.cpp' | grep -v 'Win\.cpp$\|/WinText\.cpp$')
+  'core/src/*.cpp' 'data/src/*.cpp' 'data/port/src/*.cpp' 'log/src/*.cpp' 'monitor/src/*.cpp' \
+  'tools/*.cpp' 'app/qt/*.cpp' 'tests/*.cpp' |
+  grep -v 'Win\.cpp$\|/WinText\.cpp$\|WinTest\.cpp$\|_win\.cpp$\|^tests/windows/')
 echo "check-style: clang-tidy on ${#tidy[@]} files"
 run_tidy "$build/clang-tidy.log" "$build" -- "${tidy[@]}"
 
 if [[ -n $windows ]]; then
   # The Windows files with the cross compiler's C++ library; clang brings its own intrinsics.
-  mapfile -t win < <(git ls-files -co --exclude-standard -- 'app/win32/*.cpp' 'tests/windows/*.cpp')
+  mapfile -t win < <(git ls-files -co --exclude-standard -- 'app/win32/*.cpp' 'tests/*.cpp' |
+    grep '^app/win32/\|^tests/windows/\|WinTest\.cpp$\|Win\.cpp$\|_win\.cpp$')
   mapfile -t includes < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '^ .*c++' |
     sed 's/^ */-extra-arg=-isystem/')
