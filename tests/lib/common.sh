@@ -87,11 +87,14 @@ start_program() {
     local dir=$1 name cwd=${3:-$1}
     name=$(basename "$2")
     mkdir -p "$cwd"
+    # Each branch starts the program itself in the background, so that PROGRAM_PID is the
+    # program's own process (the windows' _NET_WM_PID), not a shell around it.
+    local log=$MZ_WORK_DIR/program.log
     if [[ $name == *.exe ]]; then
-        (cd "$dir" && exec /usr/lib/wine/wine64 "$name")
+        (cd "$dir" && exec /usr/lib/wine/wine64 "$name") </dev/null >"$log" 2>&1 &
     else
-        (cd "$cwd" && exec "$dir/$name")
-    fi </dev/null >"$MZ_WORK_DIR/program.log" 2>&1 &
+        (cd "$cwd" && exec "$dir/$name") </dev/null >"$log" 2>&1 &
+    fi
     PROGRAM_PID=$!
 }
 
