@@ -1,5 +1,6 @@
 // The tray icon, its menu, and the window's primitives for going between the screen and the
 // tray; the core decides when.
+#include "IntervalEdit.h"
 #include "QtInput.h"
 #include "mz/Text.h"
 #include "uFrmInicio.h"
@@ -77,9 +78,11 @@ void TFrmInicio::ShowOnScreen() {
     showNormal();
     raise();
     activateWindow();
-    if (lastFocus_) {
-        lastFocus_->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    // The window's own focus, set whether or not it is active yet: keys that reach it before
+    // its activation go to that control too. The field until a control has had the focus
+    // (the first activation puts the window away before Qt gives the focus to anything).
+    QWidget* focus = lastFocus_ ? lastFocus_.data() : &EdtMinutos();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFrmInicio::ShowMinimised() {

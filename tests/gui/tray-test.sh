@@ -36,6 +36,12 @@ show_by_double_click() {
         shown_and_active "$MAIN_WINDOW"
 }
 
+# The field's text, copied with the field's own Ctrl+A Ctrl+C, is $1: the field has the focus.
+field_reads() {
+    xdotool key ctrl+a ctrl+c
+    [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]
+}
+
 hide_by_double_click() {
     double_click_icon
     wait_until 10 "a double click on the icon puts the window away" put_away "$MAIN_WINDOW"
@@ -154,7 +160,8 @@ scenario_keys() {
     xprop -id "$MAIN_WINDOW" _NET_WM_NAME | grep -q "= \"$MZ_CAPTION\"\$" ||
         fail "the caption reads $(xprop -id "$MAIN_WINDOW" _NET_WM_NAME)"
     step "Enter in the field does nothing"
-    # The first activation gave the field the focus.
+    # The window comes up the first time with the focus in the field.
+    wait_until 10 "the field has the keyboard focus" field_reads 5
     xdotool key ctrl+a type 12
     xdotool key Return
     sleep 1
