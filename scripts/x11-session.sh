@@ -58,6 +58,18 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 tray_running() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0 ]]; }
 panel_mapped() { xdotool search --onlyvisible --class '^trayer$' >/dev/null; }
 
+# Openbox drops a map request that comes while it is still starting up, and the panel then
+# stays unmapped and unmanaged: it is asked to map again until it is on screen.
+map_panel() {
+    panel_mapped && return 0
+    local id
+    for id in $(xdotool search --classname '^panel$' 2>/dev/null); do
+        xdotool windowmap "$id" 2>/dev/null || true
+    done
+    sleep 1
+    panel_mapped
+}
+
 start() {
     local state=$1
     mkdir -p "$state"
@@ -85,8 +97,10 @@ start() {
         >"$state/trayer.log" 2>&1 </dev/null &
     echo $! >"$state/trayer.pid"
     if ! wait_for "$startup_seconds" tray_running ||
-        ! wait_for "$startup_seconds" panel_mapped; then
-        log "trayer did not come up: $(cat "$state/trayer.log")"
+        ! wait_for "$startup_seconds" map_panel; then
+        log "trayer did not come up (running: $(alive "$(cat "$state/trayer.pid")" && echo yes || echo no)," \
+            "tray selection owner: $(selection_owner _NET_SYSTEM_TRAY_S0 2>&1)," \
+            "panel mapped: $(panel_mapped && echo yes || echo no)): $(cat "$state/trayer.log")"
         return 1
     fi
     echo "DISPLAY=:$started"
