@@ -180,6 +180,16 @@ msi_products() {
     return 0
 }
 
+# Opens the second desktop with a program that stays on it, as a logged-on user's session stays
+# open. Wine closes a desktop a moment after the last program on it ends; a program started on
+# it meanwhile (the copy the waiter brings back after an upgrade, the next row's monitor) gets
+# a desktop whose X window is gone, and no window of its own.
+keep_other_desktop() {
+    /usr/lib/wine/wine64 explorer "/desktop=$other_desktop,800x600" notepad \
+        </dev/null >/dev/null 2>&1 &
+    wait_for 30 pgrep -fx notepad || fail "the second desktop did not open"
+}
+
 # Starts the program in DIR on the second desktop.
 start_on_other_desktop() {
     (cd "$1" && exec /usr/lib/wine/wine64 explorer "/desktop=$other_desktop,800x600" MonitorZelnor.exe) \

@@ -165,6 +165,7 @@ scenario_deployment_static() {
 
 scenario_deployment() {
     scenario_deployment_static
+    keep_other_desktop
     scenario_deployment_msi
     scenario_deployment_setup
 }
