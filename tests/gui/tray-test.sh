@@ -72,11 +72,10 @@ scenario_double_click() {
 scenario_menu_show() {
     start_and_settle
     open_menu
-    xdotool key Escape
-    wait_until 10 "Escape closes the menu" menu_closed
+    menu_key Escape
     put_away "$MAIN_WINDOW" || fail "closing the menu without a choice showed the window"
     open_menu
-    xdotool key c
+    menu_key c
     wait_until 10 "\"Configurações\" brings the window up, active, with its taskbar button" \
         shown_and_active "$MAIN_WINDOW"
     hide_by_double_click

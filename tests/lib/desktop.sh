@@ -102,11 +102,22 @@ expect_ended_and_icon_gone() {
     wait_until 10 "the icon leaves the notification area" bash -c "! xwininfo -id $icon"
 }
 
+# Presses KEY in the open menu. The menu is on screen a moment before it holds the keyboard,
+# and a key pressed in between is lost: the key is pressed again while the menu stays open.
+menu_key() {
+    local tries=5
+    while ((tries-- > 0)); do
+        xdotool key "$1"
+        wait_for 2 menu_closed && return 0
+    done
+    fail "the menu did not take the key $1"
+}
+
 quit_from_menu() {
     local icon
     icon=$(tray_icon)
     open_menu
-    xdotool key f
+    menu_key f
     expect_ended_and_icon_gone "$icon"
 }
 
