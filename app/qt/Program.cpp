@@ -31,7 +31,7 @@ public:
     int RunLoop() override { return QApplication::exec(); }
 
 private:
-    const Desktop desktop_;
+    const Desktop desktop_{};
 };
 
 } // namespace
