@@ -98,9 +98,12 @@ start() {
     echo $! >"$state/trayer.pid"
     if ! wait_for "$startup_seconds" tray_running ||
         ! wait_for "$startup_seconds" map_panel; then
-        log "trayer did not come up (running: $(alive "$(cat "$state/trayer.pid")" && echo yes || echo no)," \
+        local running=no mapped=no
+        alive "$(cat "$state/trayer.pid")" && running=yes
+        panel_mapped && mapped=yes
+        log "trayer did not come up (running: $running," \
             "tray selection owner: $(selection_owner _NET_SYSTEM_TRAY_S0 2>&1)," \
-            "panel mapped: $(panel_mapped && echo yes || echo no)): $(cat "$state/trayer.log")"
+            "panel mapped: $mapped): $(cat "$state/trayer.log")"
         return 1
     fi
     echo "DISPLAY=:$started"

@@ -87,9 +87,9 @@ start_program() {
     local dir=$1 name cwd=${3:-$1}
     name=$(basename "$2")
     mkdir -p "$cwd"
+    local log=$MZ_WORK_DIR/program.log
     # Each branch starts the program itself in the background, so that PROGRAM_PID is the
     # program's own process (the windows' _NET_WM_PID), not a shell around it.
-    local log=$MZ_WORK_DIR/program.log
     if [[ $name == *.exe ]]; then
         (cd "$dir" && exec /usr/lib/wine/wine64 "$name") </dev/null >"$log" 2>&1 &
     else
