@@ -9,7 +9,7 @@ start_program "$(dirname "$MZ_MINIMAL_TRAY")" "$MZ_MINIMAL_TRAY" "$MZ_WORK_DIR/r
 trap stop_all EXIT
 
 wait_until 15 "the tray icon docks in trayer" icon_docked
-window=$(xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" --name '^minimal_tray$' | head -n1)
+window=$(find_windows --sync --onlyvisible --pid "$PROGRAM_PID" --name '^minimal_tray$' | head -n1)
 wait_until 10 "the window is on the taskbar" on_taskbar "$window"
 xdotool windowactivate --sync "$window"
 wait_until 10 "the window becomes active" active "$window"

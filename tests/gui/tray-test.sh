@@ -49,7 +49,7 @@ hide_by_double_click() {
 
 scenario_startup() {
     start_and_settle
-    [[ -z $(xdotool search --onlyvisible --name "^${MZ_CAPTION//./\\.}\$") ]] ||
+    [[ -z $(find_windows --onlyvisible --name "^${MZ_CAPTION//./\\.}\$") ]] ||
         fail "a window \"$MZ_CAPTION\" is still on screen"
     program_running || fail "the program ended"
     icon_docked || fail "the icon left the notification area"

@@ -21,7 +21,22 @@ FAILURE_REPORTS+=(describe_main_window)
 
 hex_id() { printf '0x%x' "$1"; }
 
-tray_panel() { xdotool search --classname '^panel$' | head -n1; }
+# find_windows SEARCH...: the ids xdotool's search finds, one a line; none found is no line.
+# The search ends with BadWindow when a window goes while it walks the tree (menus, boxes, a
+# setup's pages): such a search is tried again.
+find_windows() {
+    local found _
+    for _ in 1 2 3 4 5; do
+        found=$(xdotool search "$@" 2>&1) || true
+        if [[ $found != *"X Error of failed request"* ]]; then
+            grep -x '[0-9]\+' <<<"$found" || true
+            return 0
+        fi
+        sleep 0.1
+    done
+}
+
+tray_panel() { find_windows --classname '^panel$' | head -n1; }
 
 # The program's icon window docked in trayer: a window of the program below trayer's panel.
 tray_icon() {
@@ -29,7 +44,7 @@ tray_icon() {
     panel=$(tray_panel) || return 1
     [[ -n $panel ]] || return 1
     ids=$(xwininfo -tree -id "$panel" | awk '$1 ~ /^0x/ {print $1}')
-    for id in $(xdotool search --pid "$PROGRAM_PID" 2>/dev/null); do
+    for id in $(find_windows --pid "$PROGRAM_PID"); do
         if grep -qx "$(hex_id "$id")" <<<"$ids"; then
             echo "$id"
             return 0
@@ -42,7 +57,7 @@ icon_docked() { tray_icon >/dev/null; }
 
 # The top-level window with the program's caption, mapped or not.
 main_window() {
-    xdotool search --pid "$PROGRAM_PID" --name "^${MZ_CAPTION//./\\.}\$" 2>/dev/null | head -n1
+    find_windows --pid "$PROGRAM_PID" --name "^${MZ_CAPTION//./\\.}\$" | head -n1
 }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }

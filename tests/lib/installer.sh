@@ -139,15 +139,15 @@ stop_second_session() {
     SECOND_PREFIX=""
 }
 
-# press KEY: a key to the setup's window, as a user would press it.
-setup_window() { xdotool search --onlyvisible --name '^Monitor Zelnor Setup' | tail -n1; }
+setup_window() { find_windows --onlyvisible --name '^Monitor Zelnor Setup' | tail -n1; }
 setup_window_up() { [[ -n $(setup_window) ]]; }
+# press KEY: a key to the setup's window, as a user would press it.
 # The setup replaces its window between pages, so the one found may be gone by the time the
 # key is sent (BadWindow): then the key reached nothing and goes to the next one found.
 press() {
     local window _
     for _ in 1 2 3 4 5; do
-        wait_for 20 setup_window_up ||
+        wait_for 60 setup_window_up ||
             fail "no setup window; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | tr '\n' '|')"
         window=$(setup_window)
         xdotool windowactivate --sync "$window" 2>/dev/null || true

@@ -43,7 +43,7 @@ before=$(sha256sum "$root$PKG_DIR/sistema_tervo.ini" "$root$PKG_DIR/monitor_zeln
 step "the second user's copy ends quietly"
 start_as 65533 "$MZ_WORK_DIR/second.log"
 SECOND_PID=$STARTED_PID
-second_shown() { [[ -n $(xdotool search --onlyvisible --pid "$SECOND_PID" 2>/dev/null) ]]; }
+second_shown() { [[ -n $(find_windows --onlyvisible --pid "$SECOND_PID") ]]; }
 for _ in {1..150}; do
     ended "$SECOND_PID" && break
     ! second_shown || fail "the second user's copy shows a window: $(cat "$MZ_WORK_DIR/second.log")"
